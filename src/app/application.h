@@ -1,0 +1,15 @@
+#pragma once
+#include <QApplication>
+
+// The program's application object. Every exception that escapes an event
+// handler or slot ends here: it is appended to the day's exception log and
+// nothing is shown.
+class ZelkoApplication : public QApplication
+{
+public:
+    ZelkoApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Records an uncaught exception (reconnects first when the database connection was lost).
+    static void HandleException(const QString &message);
+};

@@ -1,0 +1,54 @@
+#include "apppaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString &homeDir()
+{
+    static QString dir;
+    return dir;
+}
+}
+
+namespace AppPaths {
+
+void init(const QStringList &arguments)
+{
+    QString dir;
+    const int i = arguments.indexOf(QStringLiteral("--home"));
+    if (i >= 0 && i + 1 < arguments.size())
+        dir = arguments.at(i + 1);
+    else {
+        for (const QString &a : arguments)
+            if (a.startsWith(QStringLiteral("--home=")))
+                dir = a.mid(7);
+    }
+    if (dir.isEmpty())
+        dir = qEnvironmentVariable("ZELKO_HOME");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath();
+    setHome(dir);
+}
+
+void setHome(const QString &dir)
+{
+    QDir d(dir);
+    if (!d.exists())
+        d.mkpath(QStringLiteral("."));
+    homeDir() = d.absolutePath();
+}
+
+QString home()
+{
+    if (homeDir().isEmpty())
+        homeDir() = QCoreApplication::applicationDirPath();
+    return homeDir();
+}
+
+QString file(const QString &name)
+{
+    return QDir(home()).filePath(name);
+}
+
+}

@@ -1,0 +1,121 @@
+#include "datamodule.h"
+
+#include "schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// ODBC connection attributes are wrapped in braces, with '}' doubled, so a
+// value can never add attributes of its own.
+QString odbcValue(const QString &v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + s + QLatin1Char('}');
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(QObject *parent)
+    : QObject(parent), m_dialect(SqlDialect::create(DbType::SQLite))
+{
+}
+
+TDataModule1::~TDataModule1()
+{
+    Disconnect();
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+QString TDataModule1::connectionName()
+{
+    return QStringLiteral("zelko");
+}
+
+QSqlDatabase TDataModule1::ADOConnection1() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}
+
+bool TDataModule1::IsConnected() const
+{
+    return DBOperate && ADOConnection1().isOpen();
+}
+
+void TDataModule1::Disconnect()
+{
+    DBOperate = nullptr;
+    m_pool.reset();
+    if (QSqlDatabase::contains(connectionName())) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName());
+    }
+}
+
+bool TDataModule1::Connect(const ConnParams &p, QString *error)
+{
+    Disconnect();
+    m_params = p;
+    m_dialect = SqlDialect::create(p.type);
+    QString err;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), connectionName());
+        switch (p.type) {
+        case DbType::SQLite:
+            QDir().mkpath(QFileInfo(p.file).absolutePath());
+            db.setDatabaseName(p.file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+            break;
+        case DbType::Postgres:
+            db.setHostName(p.host());
+            db.setPort(p.effectivePort());
+            db.setDatabaseName(p.database);
+            db.setUserName(p.user);
+            db.setPassword(p.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+            break;
+        case DbType::MSSql:
+            db.setDatabaseName(
+                QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;"
+                               "TDS_Version=7.4;ClientCharset=UTF-8")
+                    .arg(odbcValue(p.host()), QString::number(p.effectivePort()), odbcValue(p.database),
+                         odbcValue(p.user), odbcValue(p.password)));
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5"));
+            break;
+        }
+        if (!db.open())
+            err = db.lastError().text();
+    }
+    if (!err.isEmpty()) {
+        Disconnect();
+        if (error)
+            *error = err;
+        return false;
+    }
+    m_pool = std::make_unique<TBaseDbMrg>(ADOConnection1(), m_dialect.get());
+    DBOperate = m_pool.get();
+    const Schema::Result r = Schema::ensure(*m_pool);
+    if (!r.ok) {
+        Disconnect();
+        if (error)
+            *error = QStringLiteral("数据库结构不能建立");
+        return false;
+    }
+    emit connected();
+    return true;
+}
+
+bool TDataModule1::Reconnect(QString *error)
+{
+    if (IsConnected())
+        return true;
+    return Connect(m_params, error);
+}

@@ -1,0 +1,365 @@
+#include "dialect.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+QString defaultClause(const ColumnDef &col)
+{
+    return col.defaultValue.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + col.defaultValue;
+}
+
+// ---------------------------------------------------------------- SQLite
+class SqliteDialect final : public SqlDialect
+{
+public:
+    DbType type() const override { return DbType::SQLite; }
+    QString driver() const override { return QStringLiteral("QSQLITE"); }
+    QString now() const override { return QStringLiteral("datetime('now','localtime')"); }
+    QString lastIdentitySql(const QString &, const QString &) const override
+    {
+        return QStringLiteral("SELECT last_insert_rowid()");
+    }
+    QString likeExpr(const QString &column) const override
+    {
+        // Text columns are NOCASE, and SQLite's LIKE ignores ASCII case anyway.
+        return column + QStringLiteral(" LIKE ? ESCAPE '!'");
+    }
+    QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
+
+    QVariant bindValue(const QVariant &value) const override
+    {
+        // Dates are stored as text in the form that SQLite's own date functions
+        // write, so that stored values, bound values and datetime('now') compare.
+        switch (value.typeId()) {
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+                                : QVariant(QMetaType(QMetaType::QString));
+        }
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd")))
+                               : QVariant(QMetaType(QMetaType::QString));
+        }
+        default:
+            return value;
+        }
+    }
+
+    bool begin(QSqlDatabase &db) const override
+    {
+        // Take the write lock at once, so two workstations never both read and
+        // then fail to upgrade; the busy time-out makes the second one wait.
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    bool commit(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("COMMIT"));
+    }
+    bool rollback(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    QString tableExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE");
+    }
+    QString columnExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+    }
+    QString indexExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE");
+    }
+    QString triggerExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name = ? COLLATE NOCASE");
+    }
+
+    QString columnType(const ColumnDef &col) const override
+    {
+        switch (col.type) {
+        case ColType::Identity: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        case ColType::Int: return QStringLiteral("INTEGER");
+        case ColType::SmallInt: return QStringLiteral("SMALLINT");
+        case ColType::Text: return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(col.length);
+        case ColType::LongText: return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColType::Guid: return QStringLiteral("VARCHAR(38) COLLATE NOCASE");
+        case ColType::Money: return QStringLiteral("DECIMAL(18,4)");
+        case ColType::Real: return QStringLiteral("REAL");
+        case ColType::DateTime: return QStringLiteral("DATETIME");
+        case ColType::Blob: return QStringLiteral("BLOB");
+        }
+        return QStringLiteral("TEXT");
+    }
+    QStringList preparationSql() const override
+    {
+        return {QStringLiteral("PRAGMA journal_mode=WAL")};
+    }
+    QStringList adminTriggerSql() const override
+    {
+        // An administrator account cannot be deleted: the delete is refused.
+        return {QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS TrigDeleteUser BEFORE DELETE ON UserAccount "
+            "FOR EACH ROW WHEN OLD.UserType = 1 "
+            "BEGIN SELECT RAISE(IGNORE); END")};
+    }
+};
+
+// ---------------------------------------------------------------- PostgreSQL
+class PostgresDialect final : public SqlDialect
+{
+public:
+    DbType type() const override { return DbType::Postgres; }
+    QString driver() const override { return QStringLiteral("QPSQL"); }
+    QString now() const override { return QStringLiteral("LOCALTIMESTAMP"); }
+    QString lastIdentitySql(const QString &table, const QString &column) const override
+    {
+        // Table and column come from the program's own constants.
+        return QStringLiteral("SELECT currval(pg_get_serial_sequence('%1', '%2'))")
+            .arg(table.toLower(), column.toLower());
+    }
+    QString likeExpr(const QString &column) const override
+    {
+        return column + QStringLiteral("::text ILIKE ? ESCAPE '!'");
+    }
+    QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
+
+    QString tableExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                              "AND lower(table_name) = lower(?)");
+    }
+    QString columnExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)");
+    }
+    QString indexExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                              "AND lower(indexname) = lower(?)");
+    }
+    QString triggerExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal AND lower(tgname) = lower(?)");
+    }
+    QString columnType(const ColumnDef &col) const override
+    {
+        switch (col.type) {
+        case ColType::Identity: return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        case ColType::Int: return QStringLiteral("INTEGER");
+        case ColType::SmallInt: return QStringLiteral("SMALLINT");
+        case ColType::Text: return QStringLiteral("CITEXT");
+        case ColType::LongText: return QStringLiteral("CITEXT");
+        case ColType::Guid: return QStringLiteral("VARCHAR(38)");
+        case ColType::Money: return QStringLiteral("NUMERIC(18,4)");
+        case ColType::Real: return QStringLiteral("DOUBLE PRECISION");
+        case ColType::DateTime: return QStringLiteral("TIMESTAMP");
+        case ColType::Blob: return QStringLiteral("BYTEA");
+        }
+        return QStringLiteral("TEXT");
+    }
+    QStringList preparationSql() const override
+    {
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+                QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+    }
+    QStringList adminTriggerSql() const override
+    {
+        return {QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION trig_delete_user() RETURNS trigger AS $$ "
+                    "BEGIN IF OLD.usertype = 1 THEN RETURN NULL; END IF; RETURN OLD; END; "
+                    "$$ LANGUAGE plpgsql"),
+                QStringLiteral("DROP TRIGGER IF EXISTS TrigDeleteUser ON UserAccount"),
+                QStringLiteral("CREATE TRIGGER TrigDeleteUser BEFORE DELETE ON UserAccount "
+                               "FOR EACH ROW EXECUTE FUNCTION trig_delete_user()")};
+    }
+};
+
+// ---------------------------------------------------------------- SQL Server
+class MSSqlDialect final : public SqlDialect
+{
+public:
+    DbType type() const override { return DbType::MSSql; }
+    QString driver() const override { return QStringLiteral("QODBC"); }
+    QString top(int n) const override { return QStringLiteral("TOP %1 ").arg(n); }
+    QString limit(int) const override { return {}; }
+    QString now() const override { return QStringLiteral("GETDATE()"); }
+    QString lastIdentitySql(const QString &, const QString &) const override
+    {
+        // Each ODBC statement is its own batch, so SCOPE_IDENTITY() would be
+        // empty here; @@IDENTITY is per connection.
+        return QStringLiteral("SELECT CAST(@@IDENTITY AS INT)");
+    }
+    QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" + ")); }
+    QString quoteIdent(const QString &name) const override { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+    QString tableExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sys.tables WHERE name = ?");
+    }
+    QString columnExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?");
+    }
+    QString indexExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sys.indexes WHERE name = ?");
+    }
+    QString triggerExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?");
+    }
+    QString columnType(const ColumnDef &col) const override
+    {
+        switch (col.type) {
+        case ColType::Identity: return QStringLiteral("INT IDENTITY(1,1) NOT NULL PRIMARY KEY");
+        case ColType::Int: return QStringLiteral("INT");
+        case ColType::SmallInt: return QStringLiteral("SMALLINT");
+        case ColType::Text: return QStringLiteral("NVARCHAR(%1)").arg(col.length);
+        case ColType::LongText: return QStringLiteral("NVARCHAR(MAX)");
+        case ColType::Guid: return QStringLiteral("VARCHAR(38)");
+        case ColType::Money: return QStringLiteral("DECIMAL(18,4)");
+        case ColType::Real: return QStringLiteral("FLOAT");
+        case ColType::DateTime: return QStringLiteral("DATETIME");
+        case ColType::Blob: return QStringLiteral("VARBINARY(MAX)");
+        }
+        return QStringLiteral("NVARCHAR(MAX)");
+    }
+    QString addColumnSql(const QString &table, const ColumnDef &col) const override
+    {
+        return QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnSql(col));
+    }
+    QStringList adminTriggerSql() const override
+    {
+        // An INSTEAD OF trigger keeps administrators and deletes the others, so
+        // the identity numbers never change.
+        return {QStringLiteral(
+            "CREATE TRIGGER TrigDeleteUser ON UserAccount INSTEAD OF DELETE AS "
+            "BEGIN SET NOCOUNT ON; "
+            "DELETE FROM UserAccount WHERE UserID IN (SELECT UserID FROM deleted WHERE ISNULL(UserType,0) <> 1); "
+            "END")};
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SqlDialect> SqlDialect::create(DbType type)
+{
+    switch (type) {
+    case DbType::SQLite: return std::make_unique<SqliteDialect>();
+    case DbType::Postgres: return std::make_unique<PostgresDialect>();
+    case DbType::MSSql: return std::make_unique<MSSqlDialect>();
+    }
+    return std::make_unique<MSSqlDialect>();
+}
+
+DbType SqlDialect::typeFromName(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("sqlite"))
+        return DbType::SQLite;
+    if (n == QLatin1String("postgres") || n == QLatin1String("postgresql") || n == QLatin1String("pg"))
+        return DbType::Postgres;
+    return DbType::MSSql;
+}
+
+QString SqlDialect::nameOf(DbType type)
+{
+    switch (type) {
+    case DbType::SQLite: return QStringLiteral("sqlite");
+    case DbType::Postgres: return QStringLiteral("postgres");
+    case DbType::MSSql: break;
+    }
+    return QStringLiteral("mssql");
+}
+
+QString SqlDialect::limited(const QString &select, int n) const
+{
+    QString s = select.trimmed();
+    const QString t = top(n);
+    if (!t.isEmpty()) {
+        // "SELECT [DISTINCT] ..." -> "SELECT [DISTINCT] TOP n ..."
+        int pos = 6;
+        if (s.mid(7, 8).compare(QLatin1String("DISTINCT"), Qt::CaseInsensitive) == 0)
+            pos = 15;
+        s.insert(pos + 1, t);
+        return s;
+    }
+    return s + limit(n);
+}
+
+QString SqlDialect::likeExpr(const QString &column) const
+{
+    return column + QStringLiteral(" LIKE ? ESCAPE '!'");
+}
+
+QString SqlDialect::concat(const QStringList &parts) const
+{
+    return parts.join(QStringLiteral(" || "));
+}
+
+bool SqlDialect::begin(QSqlDatabase &db) const { return db.transaction(); }
+bool SqlDialect::commit(QSqlDatabase &db) const { return db.commit(); }
+bool SqlDialect::rollback(QSqlDatabase &db) const { return db.rollback(); }
+
+QString SqlDialect::columnSql(const ColumnDef &col) const
+{
+    QString s = col.name + QLatin1Char(' ') + columnType(col);
+    if (col.type != ColType::Identity) {
+        if (col.notNull)
+            s += QStringLiteral(" NOT NULL");
+        s += defaultClause(col);
+    }
+    return s;
+}
+
+QString SqlDialect::createTableSql(const TableDef &table) const
+{
+    QStringList parts;
+    bool hasIdentity = false;
+    for (const ColumnDef &c : table.columns) {
+        parts << columnSql(c);
+        hasIdentity = hasIdentity || c.type == ColType::Identity;
+    }
+    if (!hasIdentity && !table.primaryKey.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::addColumnSql(const QString &table, const ColumnDef &col) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnSql(col));
+}
+
+QString SqlDialect::createIndexSql(const QString &table, const IndexDef &index) const
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table,
+             index.columns.join(QStringLiteral(", ")));
+}
+
+namespace SqlLike {
+QString escape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            out += QLatin1Char('!');
+        out += c;
+    }
+    return out;
+}
+QString contains(const QString &text) { return QLatin1Char('%') + escape(text) + QLatin1Char('%'); }
+QString prefix(const QString &text) { return escape(text) + QLatin1Char('%'); }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Everything that differs between the database backends lives here. Business
+// code writes portable SQL with '?' placeholders and asks the dialect only for
+// the few pieces that cannot be portable.
+#include "schemadef.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QSqlDatabase;
+
+enum class DbType { SQLite, Postgres, MSSql };
+
+class SqlDialect
+{
+public:
+    virtual ~SqlDialect() = default;
+
+    static std::unique_ptr<SqlDialect> create(DbType type);
+    // "sqlite", "postgres", "mssql"; an unknown or empty text means mssql (existing settings files).
+    static DbType typeFromName(const QString &name);
+    static QString nameOf(DbType type);
+
+    virtual DbType type() const = 0;
+    // Name of the Qt SQL driver.
+    virtual QString driver() const = 0;
+
+    // Row limits: "SELECT " + top(n) + "... " + limit(n). One of the two is empty.
+    virtual QString top(int n) const { Q_UNUSED(n); return {}; }
+    virtual QString limit(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
+    // Wraps a complete SELECT so that it yields at most n rows.
+    QString limited(const QString &select, int n) const;
+
+    // The workstation-independent current local date and time as an SQL expression.
+    virtual QString now() const = 0;
+    // Statement that reads the identity value given by the last insert on this connection.
+    virtual QString lastIdentitySql(const QString &table, const QString &column) const = 0;
+    // Case-insensitive LIKE of a text column with a bound pattern, escaped with '!'.
+    virtual QString likeExpr(const QString &column) const;
+    // String concatenation of SQL expressions.
+    virtual QString concat(const QStringList &parts) const;
+
+    // Value as it must be bound on this backend (dates as text on SQLite, and so on).
+    virtual QVariant bindValue(const QVariant &value) const { return value; }
+
+    // Transactions on the connection.
+    virtual bool begin(QSqlDatabase &db) const;
+    virtual bool commit(QSqlDatabase &db) const;
+    virtual bool rollback(QSqlDatabase &db) const;
+
+    // Catalog look-ups: statements with bound parameters that return a row when the object exists.
+    virtual QString tableExistsSql() const = 0;     // ? = table name
+    virtual QString columnExistsSql() const = 0;    // ? = table, ? = column
+    virtual QString indexExistsSql() const = 0;     // ? = index name
+    virtual QString triggerExistsSql() const = 0;   // ? = trigger name
+
+    // DDL.
+    virtual QString columnType(const ColumnDef &col) const = 0;
+    virtual QString columnSql(const ColumnDef &col) const;
+    virtual QString createTableSql(const TableDef &table) const;
+    virtual QString addColumnSql(const QString &table, const ColumnDef &col) const;
+    virtual QString createIndexSql(const QString &table, const IndexDef &index) const;
+    // Statements run once when a new database is prepared (extensions, pragmas).
+    virtual QStringList preparationSql() const { return {}; }
+    // Statements that create the trigger which puts a deleted administrator account back.
+    virtual QStringList adminTriggerSql() const = 0;
+    // Name of that trigger.
+    static QString adminTriggerName() { return QStringLiteral("TrigDeleteUser"); }
+
+    // Quotes an identifier that comes from the program's own constants.
+    virtual QString quoteIdent(const QString &name) const { return QLatin1Char('"') + name + QLatin1Char('"'); }
+};
+
+// LIKE pattern helpers: escape '%', '_' and the escape character '!' so that user
+// input is matched literally.
+namespace SqlLike {
+QString escape(const QString &text);
+QString contains(const QString &text);
+QString prefix(const QString &text);
+}

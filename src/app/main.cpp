@@ -1,0 +1,28 @@
+#include "app/application.h"
+#include "app/apppaths.h"
+#include "app/datamodule.h"
+#include "app/settings.h"
+#include "app/startup.h"
+
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    ZelkoApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    AppPaths::init(args);
+    if (args.contains(QStringLiteral("--init-sqlite")))
+        TSettingIni::createSqliteDefault();
+
+    TDataModule1 dataModule;
+    DataModule1 = &dataModule;
+    const Startup::Result r = Startup::Run(&dataModule);
+    if (r != Startup::Result::Connected)
+        return 1;
+
+    const ConnParams &p = dataModule.params();
+    QTextStream(stdout) << QStringLiteral("已连接到数据库 (%1): %2\n")
+                               .arg(SqlDialect::nameOf(p.type),
+                                    p.type == DbType::SQLite ? p.file : p.host() + QLatin1Char('/') + p.database);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MsgBox::Handler &handler()
+{
+    static MsgBox::Handler h;
+    return h;
+}
+}
+
+QString MsgBox::captionOf(Kind kind)
+{
+    switch (kind) {
+    case Info: return QStringLiteral("提示");
+    case Warn: return QStringLiteral("警告");
+    case Ask: return QStringLiteral("请问");
+    case Error: return QStringLiteral("错误");
+    case Plain: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+void MsgBox::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+bool MsgBox::dispatch(Kind kind, const QString &caption, const QString &text, QWidget *parent)
+{
+    if (handler())
+        return handler()(kind, caption, text);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("%s: %s", qPrintable(caption), qPrintable(text));
+        return false;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (kind) {
+    case Info: icon = QMessageBox::Information; break;
+    case Warn: icon = QMessageBox::Warning; break;
+    case Ask: icon = QMessageBox::Question; buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case Error: icon = QMessageBox::Critical; break;
+    case Plain: break;
+    }
+    QMessageBox box(icon, caption, text, buttons, parent);
+    if (kind == Ask)
+        box.setDefaultButton(QMessageBox::No);
+    const int r = box.exec();
+    return r == QMessageBox::Yes || r == QMessageBox::Ok;
+}
+
+void MsgBox::info(const QString &text, QWidget *parent) { dispatch(Info, captionOf(Info), text, parent); }
+void MsgBox::warn(const QString &text, QWidget *parent) { dispatch(Warn, captionOf(Warn), text, parent); }
+bool MsgBox::ask(const QString &text, QWidget *parent) { return dispatch(Ask, captionOf(Ask), text, parent); }
+void MsgBox::error(const QString &text, QWidget *parent) { dispatch(Error, captionOf(Error), text, parent); }
+
+void MsgBox::show(Kind kind, const QString &caption, const QString &text, QWidget *parent)
+{
+    dispatch(kind, caption.isEmpty() ? captionOf(Plain) : caption, text, parent);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so that tests can answer
+// and record them instead of waiting on a real modal box.
+class MsgBox
+{
+public:
+    enum Kind { Info, Warn, Ask, Error, Plain };
+
+    // Captions of the system: "提示", "警告", "请问", "错误".
+    static void info(const QString &text, QWidget *parent = nullptr);
+    static void warn(const QString &text, QWidget *parent = nullptr);
+    // A yes/no question; true when the user answered yes.
+    static bool ask(const QString &text, QWidget *parent = nullptr);
+    static void error(const QString &text, QWidget *parent = nullptr);
+    // A box with a caption of the caller's choosing (an empty caption shows the program title).
+    static void show(Kind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);
+
+    static QString captionOf(Kind kind);
+
+    // Replaces the real boxes. The handler gets kind, caption and text and returns
+    // the answer (true = yes/OK). Pass an empty function to restore real boxes.
+    using Handler = std::function<bool(Kind, const QString &caption, const QString &text)>;
+    static void setHandler(Handler handler);
+
+private:
+    static bool dispatch(Kind kind, const QString &caption, const QString &text, QWidget *parent);
+};

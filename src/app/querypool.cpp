@@ -1,0 +1,434 @@
+#include "querypool.h"
+
+#include "dialect.h"
+#include "msgbox.h"
+#include "schemadef.h"
+#include "zelkoerror.h"
+
+#include <QMutexLocker>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+QString errorClassOf(const QSqlError &e)
+{
+    switch (e.type()) {
+    case QSqlError::ConnectionError: return QStringLiteral("ConnectionError");
+    case QSqlError::StatementError: return QStringLiteral("StatementError");
+    case QSqlError::TransactionError: return QStringLiteral("TransactionError");
+    case QSqlError::NoError:
+    case QSqlError::UnknownError: break;
+    }
+    return QStringLiteral("UnknownError");
+}
+
+QString errorTextOf(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    const QString d = e.driverText().trimmed();
+    if (t.isEmpty())
+        return d;
+    if (!d.isEmpty() && !t.contains(d))
+        t = d + QStringLiteral(": ") + t;
+    return t;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ TPoolQuery
+
+TPoolQuery::TPoolQuery(const QString &name)
+    : m_name(name)
+{
+}
+
+void TPoolQuery::close()
+{
+    m_open = false;
+    m_rows.clear();
+    m_pos = 0;
+    m_query.finish();
+}
+
+QVariant TPoolQuery::value(const QString &field) const
+{
+    return value(m_header.indexOf(field));
+}
+
+QVariant TPoolQuery::value(int index) const
+{
+    return value(int(m_pos), index);
+}
+
+QVariant TPoolQuery::value(int row, int index) const
+{
+    if (!m_open || row < 0 || row >= m_rows.size() || index < 0)
+        return {};
+    const QVariantList &r = m_rows.at(row);
+    return index < r.size() ? r.at(index) : QVariant();
+}
+
+QList<QVariantList> TPoolQuery::takeRows()
+{
+    m_pos = 0;
+    return std::exchange(m_rows, {});
+}
+
+// ------------------------------------------------------------------ TBaseDbMrg
+
+TBaseDbMrg::TBaseDbMrg(const QSqlDatabase &conn, const SqlDialect *dialect)
+    : m_conn(conn), m_dialect(dialect)
+{
+}
+
+TBaseDbMrg::~TBaseDbMrg()
+{
+    if (m_depth > 0 && m_conn.isOpen())
+        m_dialect->rollback(m_conn);
+}
+
+void TBaseDbMrg::ReportError(const QString &className, const QString &message)
+{
+    MsgBox::error(QStringLiteral("异常类型<") + className + QStringLiteral(">;") + message);
+}
+
+TPoolQuery *TBaseDbMrg::GetAnQuery(const QString &name)
+{
+    if (name.isEmpty()) {
+        for (auto &q : m_pool) {
+            if (!q->isOpen()) {
+                q->close();
+                q->m_sql.clear();
+                return q.get();
+            }
+        }
+        ++m_name;
+        m_pool.push_back(std::make_unique<TPoolQuery>(QStringLiteral("MyPool") + QString::number(m_name)));
+        m_pool.back()->m_query = QSqlQuery(m_conn);
+        return m_pool.back().get();
+    }
+    const QString full = QStringLiteral("MyPool") + name;
+    for (auto &q : m_pool)
+        if (q->m_name == full)
+            return q.get();
+    m_pool.push_back(std::make_unique<TPoolQuery>(full));
+    m_pool.back()->m_query = QSqlQuery(m_conn);
+    return m_pool.back().get();
+}
+
+void TBaseDbMrg::BackToPool(TPoolQuery *query)
+{
+    if (query)
+        query->close();
+}
+
+void TBaseDbMrg::AddAnOutAdo(TPoolQuery *query)
+{
+    if (!query)
+        return;
+    query->close();
+    query->m_query = QSqlQuery(m_conn);
+    query->m_prepared.clear();
+    if (PoolCount() + 1 > m_totCount)
+        throw ZelkoError(QStringLiteral("已经达到最大限度不允许在添加新的QUERY"));
+    m_pool.push_back(std::unique_ptr<TPoolQuery>(query));
+}
+
+int TBaseDbMrg::PoolFreeCount() const
+{
+    int n = 0;
+    for (const auto &q : m_pool)
+        if (q->recordCount() == 0)
+            ++n;
+    return n;
+}
+
+bool TBaseDbMrg::run(TPoolQuery *q, const QString &sql, const QVariantList &params,
+                     const SqlNamedParams &named, bool fetch, QString *errClass, QString *errText)
+{
+    q->close();
+    q->m_sql = sql;
+    QSqlQuery &query = q->m_query;
+    // A statement run again with other values keeps its prepared form.
+    if (q->m_prepared != sql) {
+        query = QSqlQuery(m_conn);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            q->m_prepared.clear();
+            *errClass = errorClassOf(query.lastError());
+            *errText = errorTextOf(query.lastError());
+            return false;
+        }
+        q->m_prepared = sql;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, m_dialect->bindValue(params.at(i)));
+    for (const auto &p : named) {
+        const QString key = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
+        query.bindValue(key, m_dialect->bindValue(p.second));
+    }
+    if (!query.exec()) {
+        *errClass = errorClassOf(query.lastError());
+        *errText = errorTextOf(query.lastError());
+        query.finish();
+        // Some drivers cannot run a failed prepared statement again.
+        q->m_prepared.clear();
+        return false;
+    }
+    if (fetch) {
+        q->m_header = query.record();
+        const int n = q->m_header.count();
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(query.value(i));
+            q->m_rows.append(std::move(row));
+        }
+        if (query.lastError().isValid()) {
+            *errClass = errorClassOf(query.lastError());
+            *errText = errorTextOf(query.lastError());
+            q->m_rows.clear();
+            query.finish();
+            return false;
+        }
+        q->m_pos = 0;
+        q->m_open = true;
+    } else {
+        q->m_affected = query.numRowsAffected();
+    }
+    query.finish();
+    return true;
+}
+
+TPoolQuery *TBaseDbMrg::open(TPoolQuery *q, const QString &sql, const QVariantList &params,
+                             const SqlNamedParams &named)
+{
+    if (!m_conn.isOpen())
+        m_conn.open();
+    QString cls, text;
+    if (!run(q, sql, params, named, true, &cls, &text)) {
+        q->close();
+        ReportError(cls, text);
+    }
+    return q;
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql)
+{
+    QMutexLocker lock(&m_lock);
+    return open(GetAnQuery(), sql, {}, {});
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const QVariantList &params)
+{
+    QMutexLocker lock(&m_lock);
+    return open(GetAnQuery(), sql, params, {});
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const QString &param1, const QVariant &value1)
+{
+    return open(GetAnQuery(), sql, {}, {{param1, value1}});
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const QString &param1, const QString &param2,
+                                    const QVariant &value1, const QVariant &value2)
+{
+    return open(GetAnQuery(), sql, {}, {{param1, value1}, {param2, value2}});
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const QString &param1, const QString &param2,
+                                    const QString &param3, const QVariant &value1, const QVariant &value2,
+                                    const QVariant &value3)
+{
+    return open(GetAnQuery(), sql, {}, {{param1, value1}, {param2, value2}, {param3, value3}});
+}
+
+TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const SqlNamedParams &params)
+{
+    return open(GetAnQuery(), sql, {}, params);
+}
+
+TPoolQuery *TBaseDbMrg::OpenNamedDataset(const QString &name, const QString &sql, const QVariantList &params)
+{
+    return open(GetAnQuery(name), sql, params, {});
+}
+
+bool TBaseDbMrg::Opendataset(const QString &sql, TPoolQuery *query, const QVariantList &params)
+{
+    if (!query)
+        return false;
+    if (query->m_prepared.isEmpty() && query->m_query.driver() != m_conn.driver())
+        query->m_query = QSqlQuery(m_conn);
+    open(query, sql, params, {});
+    return query->isOpen();
+}
+
+int TBaseDbMrg::exec(const QString &sql, const QVariantList &params, const SqlNamedParams &named, bool report)
+{
+    TPoolQuery *q = GetAnQuery();
+    QString cls, text;
+    int result = -1;
+    if (run(q, sql, params, named, false, &cls, &text))
+        result = q->m_affected;
+    else if (report)
+        ReportError(cls, text);
+    q->close();
+    return result;
+}
+
+int TBaseDbMrg::ExecAnSql(const QString &sql)
+{
+    QMutexLocker lock(&m_lock);
+    return exec(sql, {}, {}, false);
+}
+
+int TBaseDbMrg::ExecAnSql(const QString &sql, const QVariantList &params)
+{
+    QMutexLocker lock(&m_lock);
+    return exec(sql, params, {}, true);
+}
+
+int TBaseDbMrg::ExecAnSql(const QString &sql, const QString &param1, const QVariant &value1)
+{
+    return exec(sql, {}, {{param1, value1}}, true);
+}
+
+int TBaseDbMrg::ExecAnSql(const QString &sql, const SqlNamedParams &params)
+{
+    return exec(sql, {}, params, true);
+}
+
+bool TBaseDbMrg::checkNames(const QString &table, const QStringList &fields)
+{
+    const TableDef *t = Schema::table(table);
+    QString bad;
+    if (!t)
+        bad = table;
+    else
+        for (const QString &f : fields)
+            if (!t->column(f)) {
+                bad = table + QLatin1Char('.') + f;
+                break;
+            }
+    if (bad.isEmpty())
+        return true;
+    ReportError(QStringLiteral("EInvalidName"), QStringLiteral("未知的表或字段: ") + bad);
+    return false;
+}
+
+int TBaseDbMrg::maxOf(const QString &table, const QString &field)
+{
+    if (!checkNames(table, {field}))
+        return 0;
+    TPoolQuery *q = OpenDataset(QStringLiteral("SELECT MAX(%1) AS MyMax FROM %2").arg(field, table),
+                                QVariantList());
+    int result = 0;
+    if (q->isOpen() && q->recordCount() > 0) {
+        const qlonglong v = q->value(0).toLongLong();
+        result = v > 0 ? int(v) : 0;
+    }
+    q->close();
+    return result;
+}
+
+int TBaseDbMrg::GetNextId(const QString &table, const QString &field)
+{
+    return maxOf(table, field) + 1;
+}
+
+int TBaseDbMrg::GetLastID(const QString &table, const QString &field)
+{
+    QMutexLocker lock(&m_lock);
+    return maxOf(table, field);
+}
+
+QVariant TBaseDbMrg::GetSomeThing(const QString &table, const QString &getField, const QString &whereField,
+                                  const QVariant &value)
+{
+    if (!checkNames(table, {getField, whereField}))
+        return {};
+    TPoolQuery *q = OpenDataset(
+        m_dialect->limited(QStringLiteral("SELECT %1 AS MyGetField FROM %2 WHERE %3 = ?")
+                               .arg(getField, table, whereField), 1),
+        QVariantList{value});
+    QVariant result;
+    if (q->isOpen() && q->recordCount() > 0)
+        result = q->value(0);
+    q->close();
+    return result;
+}
+
+bool TBaseDbMrg::IsExitThis(const QString &table, const QString &field, const QVariant &value)
+{
+    if (!checkNames(table, {field}))
+        return false;
+    TPoolQuery *q = OpenDataset(
+        QStringLiteral("SELECT COUNT(%1) AS MyCount FROM %2 WHERE %1 = ?").arg(field, table),
+        QVariantList{value});
+    const bool found = q->isOpen() && q->recordCount() > 0 && q->value(0).toLongLong() > 0;
+    q->close();
+    return found;
+}
+
+int TBaseDbMrg::DeleteSomeThing(const QString &table, const QString &field, const QVariant &value)
+{
+    if (!checkNames(table, {field}))
+        return -1;
+    return ExecAnSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, field), QVariantList{value});
+}
+
+qlonglong TBaseDbMrg::LastInsertId(const QString &table, const QString &column)
+{
+    TPoolQuery *q = OpenDataset(m_dialect->lastIdentitySql(table, column), QVariantList());
+    const qlonglong id = (q->isOpen() && q->recordCount() > 0) ? q->value(0).toLongLong() : 0;
+    q->close();
+    return id;
+}
+
+bool TBaseDbMrg::StartBatch()
+{
+    if (m_depth > 0) {
+        ++m_depth;
+        return true;
+    }
+    if (!m_dialect->begin(m_conn)) {
+        ReportError(errorClassOf(m_conn.lastError()), errorTextOf(m_conn.lastError()));
+        return false;
+    }
+    m_depth = 1;
+    m_rollbackOnly = false;
+    return true;
+}
+
+bool TBaseDbMrg::CommitBatch()
+{
+    if (m_depth <= 0)
+        return false;
+    if (--m_depth > 0)
+        return !m_rollbackOnly;
+    if (m_rollbackOnly) {
+        m_dialect->rollback(m_conn);
+        m_rollbackOnly = false;
+        return false;
+    }
+    if (!m_dialect->commit(m_conn)) {
+        ReportError(errorClassOf(m_conn.lastError()), errorTextOf(m_conn.lastError()));
+        m_dialect->rollback(m_conn);
+        return false;
+    }
+    return true;
+}
+
+void TBaseDbMrg::CancelBatch()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;
+        return;
+    }
+    m_rollbackOnly = false;
+    m_dialect->rollback(m_conn);
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The query pool: the one object through which the stores run their SQL.
+// Every statement takes a pooled query, binds its values, runs, and turns a
+// database error into the error box and a neutral result, so that no caller
+// needs its own error handling.
+#include <QList>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class SqlDialect;
+
+// One pooled query. After an OpenDataset form it holds the whole result in
+// memory (no cursor stays open on the connection); it is free again once closed.
+class TPoolQuery
+{
+public:
+    explicit TPoolQuery(const QString &name = QString());
+
+    QString name() const { return m_name; }
+    QString sql() const { return m_sql; }
+
+    bool isOpen() const { return m_open; }
+    // Closing gives the query back to the pool.
+    void close();
+
+    int recordCount() const { return m_open ? int(m_rows.size()) : 0; }
+    bool isEmpty() const { return recordCount() == 0; }
+    // Cursor over the fetched rows.
+    void first() { m_pos = 0; }
+    void next() { if (m_pos < m_rows.size()) ++m_pos; }
+    bool eof() const { return !m_open || m_pos >= m_rows.size(); }
+    int position() const { return int(m_pos); }
+    void seek(int row) { m_pos = qBound(qsizetype(0), qsizetype(row), m_rows.size()); }
+
+    int fieldCount() const { return m_header.count(); }
+    QString fieldName(int i) const { return m_header.fieldName(i); }
+    int fieldIndex(const QString &name) const { return m_header.indexOf(name); }
+    const QSqlRecord &header() const { return m_header; }
+
+    // Field of the current row by name (case-insensitive) or index; an invalid
+    // QVariant when there is no current row or no such field.
+    QVariant value(const QString &field) const;
+    QVariant value(int index) const;
+    QVariant value(int row, int index) const;
+    const QList<QVariantList> &rows() const { return m_rows; }
+    // Takes the rows away (for a model that keeps them); the query stays open and empty.
+    QList<QVariantList> takeRows();
+
+private:
+    friend class TBaseDbMrg;
+    QString m_name;
+    QString m_sql;           // text of the last statement
+    QString m_prepared;      // text that m_query is prepared with
+    QSqlQuery m_query;
+    QSqlRecord m_header;
+    QList<QVariantList> m_rows;
+    qsizetype m_pos = 0;
+    int m_affected = 0;
+    bool m_open = false;
+};
+
+// Named values for the ':name' forms.
+using SqlNamedParams = QList<QPair<QString, QVariant>>;
+
+class TBaseDbMrg
+{
+public:
+    // Works on a connection the caller owns; does not connect.
+    TBaseDbMrg(const QSqlDatabase &conn, const SqlDialect *dialect);
+    ~TBaseDbMrg();
+    TBaseDbMrg(const TBaseDbMrg &) = delete;
+    TBaseDbMrg &operator=(const TBaseDbMrg &) = delete;
+
+    QSqlDatabase GetConn() const { return m_conn; }
+    const SqlDialect &dialect() const { return *m_dialect; }
+
+    // Pool management.
+    TPoolQuery *GetAnQuery(const QString &name = QString());
+    void BackToPool(TPoolQuery *query);
+    // Adopts a query made elsewhere; raises ZelkoError when the pool already
+    // holds TotCount queries (the query then stays the caller's).
+    void AddAnOutAdo(TPoolQuery *query);
+    int PoolCount() const { return int(m_pool.size()); }
+    int PoolFreeCount() const;
+    int TotCount() const { return m_totCount; }
+
+    // Statements. The plain form reports nothing and returns -1 on an error;
+    // the forms with values show the error box and return -1.
+    int ExecAnSql(const QString &sql);
+    int ExecAnSql(const QString &sql, const QVariantList &params);
+    int ExecAnSql(const QString &sql, const QString &param1, const QVariant &value1);
+    int ExecAnSql(const QString &sql, const SqlNamedParams &params);
+
+    // Queries. Never null; after an error the query is closed and the box shown.
+    TPoolQuery *OpenDataset(const QString &sql);
+    TPoolQuery *OpenDataset(const QString &sql, const QVariantList &params);
+    TPoolQuery *OpenDataset(const QString &sql, const QString &param1, const QVariant &value1);
+    TPoolQuery *OpenDataset(const QString &sql, const QString &param1, const QString &param2,
+                            const QVariant &value1, const QVariant &value2);
+    TPoolQuery *OpenDataset(const QString &sql, const QString &param1, const QString &param2,
+                            const QString &param3, const QVariant &value1, const QVariant &value2,
+                            const QVariant &value3);
+    TPoolQuery *OpenDataset(const QString &sql, const SqlNamedParams &params);
+    // On the pooled query called "MyPool" + name.
+    TPoolQuery *OpenNamedDataset(const QString &name, const QString &sql, const QVariantList &params = {});
+    // On a query the caller owns; false after an error (box shown).
+    bool Opendataset(const QString &sql, TPoolQuery *query, const QVariantList &params = {});
+
+    // Helpers on one table and column of the program's own schema. A table or
+    // column that is not part of the schema is refused (error box, neutral result).
+    int GetNextId(const QString &table, const QString &field);
+    int GetLastID(const QString &table, const QString &field);
+    QVariant GetSomeThing(const QString &table, const QString &getField, const QString &whereField,
+                          const QVariant &value);
+    bool IsExitThis(const QString &table, const QString &field, const QVariant &value);
+    int DeleteSomeThing(const QString &table, const QString &field, const QVariant &value);
+
+    // Identity value given by the last insert on this connection.
+    qlonglong LastInsertId(const QString &table, const QString &column);
+
+    // Transactions on the connection. An inner StartBatch joins the running
+    // transaction; only the outermost CommitBatch commits. A CancelBatch at any
+    // depth makes the whole transaction roll back.
+    bool StartBatch();
+    bool CommitBatch();
+    void CancelBatch();
+    bool InBatch() const { return m_depth > 0; }
+
+    // Shows the error box for a database error: "异常类型<class>;message", caption "错误".
+    static void ReportError(const QString &className, const QString &message);
+
+private:
+    bool run(TPoolQuery *q, const QString &sql, const QVariantList &params,
+             const SqlNamedParams &named, bool fetch, QString *errClass, QString *errText);
+    TPoolQuery *open(TPoolQuery *q, const QString &sql, const QVariantList &params,
+                     const SqlNamedParams &named);
+    int exec(const QString &sql, const QVariantList &params, const SqlNamedParams &named, bool report);
+    bool checkNames(const QString &table, const QStringList &fields);
+    int maxOf(const QString &table, const QString &field);
+
+    QSqlDatabase m_conn;
+    const SqlDialect *m_dialect;
+    std::vector<std::unique_ptr<TPoolQuery>> m_pool;
+    int m_name = 0;
+    int m_totCount = 20;
+    QRecursiveMutex m_lock;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};

@@ -1,0 +1,96 @@
+#include "schema.h"
+
+#include "dialect.h"
+#include "querypool.h"
+#include "schemadef.h"
+
+namespace Schema {
+namespace {
+
+bool exists(TBaseDbMrg &pool, const QString &sql, const QVariantList &params)
+{
+    TPoolQuery *q = pool.OpenDataset(sql, params);
+    const bool found = q->isOpen() && q->recordCount() > 0;
+    q->close();
+    return found;
+}
+
+} // namespace
+
+bool tableExists(TBaseDbMrg &pool, const QString &table)
+{
+    return exists(pool, pool.dialect().tableExistsSql(), {table});
+}
+
+bool columnExists(TBaseDbMrg &pool, const QString &table, const QString &column)
+{
+    return exists(pool, pool.dialect().columnExistsSql(), {table, column});
+}
+
+bool indexExists(TBaseDbMrg &pool, const QString &index)
+{
+    return exists(pool, pool.dialect().indexExistsSql(), {index});
+}
+
+bool triggerExists(TBaseDbMrg &pool, const QString &trigger)
+{
+    return exists(pool, pool.dialect().triggerExistsSql(), {trigger});
+}
+
+Result ensure(TBaseDbMrg &pool)
+{
+    Result r;
+    const SqlDialect &d = pool.dialect();
+    auto run = [&](const QString &sql, const QString &what) {
+        if (pool.ExecAnSql(sql, QVariantList()) < 0) {
+            r.ok = false;
+            return false;
+        }
+        if (!what.isEmpty())
+            r.created << what;
+        return true;
+    };
+    for (const QString &sql : d.preparationSql())
+        pool.ExecAnSql(sql);   // pragmas and extensions that are already there
+
+    const bool newDatabase = !tableExists(pool, QStringLiteral("UserAccount"));
+    if (!pool.StartBatch())
+        return {false, {}};
+    for (const TableDef &t : tables()) {
+        if (!tableExists(pool, t.name) && !run(d.createTableSql(t), t.name))
+            break;
+        for (const IndexDef &i : t.indexes)
+            if (!indexExists(pool, i.name) && !run(d.createIndexSql(t.name, i), i.name))
+                break;
+        if (!r.ok)
+            break;
+    }
+    if (r.ok && (newDatabase || !triggerExists(pool, SqlDialect::adminTriggerName()))) {
+        for (const QString &sql : d.adminTriggerSql())
+            if (!run(sql, QString()))
+                break;
+        if (r.ok)
+            r.created << SqlDialect::adminTriggerName();
+    }
+    if (r.ok)
+        r.ok = pool.CommitBatch();
+    else
+        pool.CancelBatch();
+    if (!r.ok)
+        r.created.clear();
+    return r;
+}
+
+QStringList creationScript(const SqlDialect &d)
+{
+    QStringList out;
+    for (const TableDef &t : tables()) {
+        out << d.createTableSql(t);
+        for (const IndexDef &i : t.indexes)
+            out << d.createIndexSql(t.name, i);
+    }
+    out << d.adminTriggerSql();
+    return out;
+}
+
+} // namespace Schema
