@@ -150,25 +150,37 @@ bool TBaseDbMrg::run(TPoolQuery *q, const QString &sql, const QVariantList &para
     q->close();
     q->m_sql = sql;
     QSqlQuery &query = q->m_query;
-    // A statement run again with other values keeps its prepared form.
-    if (q->m_prepared != sql) {
+    bool ok;
+    if (params.isEmpty() && named.isEmpty()) {
+        // Without values the text runs as it is: no placeholder parsing (a
+        // colon in the text stays a colon), and statements that cannot be
+        // prepared on every backend (DDL) work too.
+        q->m_prepared.clear();
         query = QSqlQuery(m_conn);
         query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            q->m_prepared.clear();
-            *errClass = errorClassOf(query.lastError());
-            *errText = errorTextOf(query.lastError());
-            return false;
+        ok = query.exec(sql);
+    } else {
+        // A statement run again with other values keeps its prepared form.
+        if (q->m_prepared != sql) {
+            query = QSqlQuery(m_conn);
+            query.setForwardOnly(true);
+            if (!query.prepare(sql)) {
+                q->m_prepared.clear();
+                *errClass = errorClassOf(query.lastError());
+                *errText = errorTextOf(query.lastError());
+                return false;
+            }
+            q->m_prepared = sql;
         }
-        q->m_prepared = sql;
+        for (int i = 0; i < params.size(); ++i)
+            query.bindValue(i, m_dialect->bindValue(params.at(i)));
+        for (const auto &p : named) {
+            const QString key = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
+            query.bindValue(key, m_dialect->bindValue(p.second));
+        }
+        ok = query.exec();
     }
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, m_dialect->bindValue(params.at(i)));
-    for (const auto &p : named) {
-        const QString key = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
-        query.bindValue(key, m_dialect->bindValue(p.second));
-    }
-    if (!query.exec()) {
+    if (!ok) {
         *errClass = errorClassOf(query.lastError());
         *errText = errorTextOf(query.lastError());
         query.finish();
@@ -245,7 +257,7 @@ TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const QString &param1, c
     return open(GetAnQuery(), sql, {}, {{param1, value1}, {param2, value2}, {param3, value3}});
 }
 
-TPoolQuery *TBaseDbMrg::OpenDataset(const QString &sql, const SqlNamedParams &params)
+TPoolQuery *TBaseDbMrg::OpenNamed(const QString &sql, const SqlNamedParams &params)
 {
     return open(GetAnQuery(), sql, {}, params);
 }
@@ -295,7 +307,7 @@ int TBaseDbMrg::ExecAnSql(const QString &sql, const QString &param1, const QVari
     return exec(sql, {}, {{param1, value1}}, true);
 }
 
-int TBaseDbMrg::ExecAnSql(const QString &sql, const SqlNamedParams &params)
+int TBaseDbMrg::ExecNamed(const QString &sql, const SqlNamedParams &params)
 {
     return exec(sql, {}, params, true);
 }

@@ -95,7 +95,7 @@ public:
     int ExecAnSql(const QString &sql);
     int ExecAnSql(const QString &sql, const QVariantList &params);
     int ExecAnSql(const QString &sql, const QString &param1, const QVariant &value1);
-    int ExecAnSql(const QString &sql, const SqlNamedParams &params);
+    int ExecNamed(const QString &sql, const SqlNamedParams &params);
 
     // Queries. Never null; after an error the query is closed and the box shown.
     TPoolQuery *OpenDataset(const QString &sql);
@@ -106,7 +106,7 @@ public:
     TPoolQuery *OpenDataset(const QString &sql, const QString &param1, const QString &param2,
                             const QString &param3, const QVariant &value1, const QVariant &value2,
                             const QVariant &value3);
-    TPoolQuery *OpenDataset(const QString &sql, const SqlNamedParams &params);
+    TPoolQuery *OpenNamed(const QString &sql, const SqlNamedParams &params);
     // On the pooled query called "MyPool" + name.
     TPoolQuery *OpenNamedDataset(const QString &name, const QString &sql, const QVariantList &params = {});
     // On a query the caller owns; false after an error (box shown).

@@ -50,7 +50,8 @@ void addBackendColumn();
 // Connects the program's data module to a fresh, empty database of the backend
 // (a new SQLite file in a temporary folder, or a fresh schema-less PostgreSQL
 // database) and creates the full schema. Returns false (with a QTest failure message) on error.
-bool openFresh(const QString &backend, QString *error = nullptr);
-// Closes the data module and its connection.
+bool openFresh(const QString &backend, QString *error = nullptr, bool fromScratch = false);
+// Closes the data module and its connection and drops the test's PostgreSQL
+// databases; call it from cleanupTestCase().
 void close();
 }
