@@ -51,6 +51,7 @@ QPixmap drawCursorImage(int id, QPoint &hot)
     switch (id) {
     case CR_PLUS: {
         // the fat white cross of a cell
+        path.setFillRule(Qt::WindingFill);
         path.addRect(12, 4, 7, 23);
         path.addRect(4, 12, 23, 7);
         path = path.simplified();
@@ -61,6 +62,7 @@ QPixmap drawCursorImage(int id, QPoint &hot)
     }
     case CR_CROSS:
         // the thin black cross of the fill handle
+        path.setFillRule(Qt::WindingFill);
         path.addRect(14, 5, 3, 21);
         path.addRect(5, 14, 21, 3);
         path = path.simplified();

@@ -264,7 +264,7 @@ public:
     int GetRowFromY(int Y) const;
     TGridHittest GetHitTestInfo(int X, int Y);
     int HeaderCellsCount() const { return int(m_headers.size()); }
-    THeaderInfo HeaderCells(int i) const { return m_headers.at(i); }
+    THeaderInfo HeaderCells(int i) const { return m_headers.value(i); }
     TMergeCell *MergeCells(int X1, int Y1, int X2, int Y2, const QString &ACaption);
     void ClearMergeCells();
     int MergeCount() const { return int(m_merges.size()); }
