@@ -41,8 +41,8 @@ Result ensure(TBaseDbMrg &pool)
 {
     Result r;
     const SqlDialect &d = pool.dialect();
-    auto run = [&](const QString &sql, const QString &what) {
-        if (pool.ExecAnSql(sql, QVariantList()) < 0) {
+    auto run = [&](const QString &sql, const QString &what, const QVariantList &values = {}) {
+        if (pool.ExecAnSql(sql, values) < 0) {
             r.ok = false;
             return false;
         }
@@ -65,6 +65,14 @@ Result ensure(TBaseDbMrg &pool)
         if (!r.ok)
             break;
     }
+    // Tables that hold exactly one row, which the program only ever updates.
+    if (r.ok && r.created.contains(QStringLiteral("Companys")))
+        run(QStringLiteral("INSERT INTO Companys (MysellSign, SELLDISPLINE) VALUES (?, ?)"), QString(),
+            {QStringLiteral("CK"), QStringLiteral("1")});
+    if (r.ok && r.created.contains(QStringLiteral("virtualset")))
+        run(QStringLiteral("INSERT INTO virtualset (QuantityType, QuantityAdd, CostPricetype, Costpriceadd, "
+                           "ppricetype, ppriceadd) VALUES (0, 0, 0, 0, 0, 0)"),
+            QString());
     if (r.ok && (newDatabase || !triggerExists(pool, SqlDialect::adminTriggerName()))) {
         for (const QString &sql : d.adminTriggerSql())
             if (!run(sql, QString()))
