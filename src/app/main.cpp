@@ -7,21 +7,30 @@
 
 #include <QTextStream>
 
+namespace {
+
+// --print-schema sqlite|postgres|mssql: the creation script of a new database.
+int printSchema(const QString &backend)
+{
+    const auto dialect = SqlDialect::create(SqlDialect::typeFromName(backend));
+    QTextStream out(stdout);
+    for (const QString &sql : Schema::creationScript(*dialect))
+        out << sql << (dialect->type() == DbType::MSSql ? "\nGO\n" : ";\n");
+    return 0;
+}
+
+}
+
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--print-schema")
+            return printSchema(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
+
     ZelkoApplication app(argc, argv);
     const QStringList args = app.arguments();
     AppPaths::init(args);
 
-    // --print-schema sqlite|postgres|mssql: the creation script of a new database.
-    const int printAt = args.indexOf(QStringLiteral("--print-schema"));
-    if (printAt >= 0) {
-        const auto dialect = SqlDialect::create(SqlDialect::typeFromName(args.value(printAt + 1)));
-        QTextStream out(stdout);
-        for (const QString &sql : Schema::creationScript(*dialect))
-            out << sql << (dialect->type() == DbType::MSSql ? "\nGO\n" : ";\n");
-        return 0;
-    }
     if (args.contains(QStringLiteral("--init-sqlite")))
         TSettingIni::createSqliteDefault();
 
