@@ -104,6 +104,56 @@ public:
     {
         return {QStringLiteral("PRAGMA journal_mode=WAL")};
     }
+
+    // Contains searches go through an FTS5 trigram table that indexes the
+    // columns of the base table (external content) and is kept in step by
+    // triggers; prefix searches use the NOCASE indexes of the columns.
+    QList<SearchStep> searchIndexSql(const QString &table, const QString &key,
+                                     const QStringList &columns) const override
+    {
+        const QString fts = table + QStringLiteral("_search");
+        const QString cols = columns.join(QStringLiteral(", "));
+        QStringList newCols, oldCols;
+        for (const QString &c : columns) {
+            newCols << QStringLiteral("new.") + c;
+            oldCols << QStringLiteral("old.") + c;
+        }
+        const QString addNew = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.%3, %4);")
+                                   .arg(fts, cols, key, newCols.join(QStringLiteral(", ")));
+        const QString dropOld = QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.%3, %4);")
+                                    .arg(fts, cols, key, oldCols.join(QStringLiteral(", ")));
+        // A trigger made after the table had rows leaves the index behind, so
+        // every step ends with a rebuild (instant on a new, empty table).
+        const QString rebuild = QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts);
+        return {
+            {SearchStep::Table, fts,
+             {QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
+                             "tokenize='trigram')")
+                  .arg(fts, cols, table, key),
+              rebuild}},
+            {SearchStep::Trigger, fts + QStringLiteral("_ai"),
+             {QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN %3 END").arg(fts, table, addNew),
+              rebuild}},
+            {SearchStep::Trigger, fts + QStringLiteral("_ad"),
+             {QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN %3 END").arg(fts, table, dropOld),
+              rebuild}},
+            {SearchStep::Trigger, fts + QStringLiteral("_au"),
+             {QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
+                  .arg(fts, key, cols, table, dropOld, addNew),
+              rebuild}}};
+    }
+    SqlCond containsMatch(const QString &table, const QString &key, const QStringList &columns,
+                          const QString &text) const override
+    {
+        // The trigram index finds only texts of three characters or more.
+        if (text.toUcs4().size() < 3)
+            return SqlDialect::containsMatch(table, key, columns, text);
+        QString phrase = text;
+        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString fts = table + QStringLiteral("_search");
+        return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
+                {QStringLiteral("{%1} : \"%2\"").arg(columns.join(QLatin1Char(' ')), phrase)}};
+    }
     QStringList adminTriggerSql() const override
     {
         // An administrator account cannot be deleted: the delete is refused.
@@ -173,6 +223,42 @@ public:
         return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
                 QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
     }
+
+    // pg_trgm serves ILIKE only on text, not on citext: the indexes and the
+    // conditions both use col::text. Prefix searches use upper(col::text)
+    // with text_pattern_ops, which LIKE 'ABC%' can walk.
+    QList<SearchStep> searchIndexSql(const QString &table, const QString &,
+                                     const QStringList &columns) const override
+    {
+        QList<SearchStep> steps;
+        for (const QString &c : columns) {
+            const QString trgm = QStringLiteral("ix_%1_%2_trgm").arg(table, c);
+            const QString upper = QStringLiteral("ix_%1_%2_upper").arg(table, c);
+            steps << SearchStep{SearchStep::Index, trgm,
+                                {QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3::text) gin_trgm_ops)")
+                                     .arg(trgm, table, c)}}
+                  << SearchStep{SearchStep::Index, upper,
+                                {QStringLiteral("CREATE INDEX %1 ON %2 (upper(%3::text) text_pattern_ops)")
+                                     .arg(upper, table, c)}};
+        }
+        return steps;
+    }
+    SqlCond prefixMatch(const QString &table, const QStringList &columns, const QString &text) const override
+    {
+        SqlCond c;
+        QStringList parts;
+        const QString pattern = SqlLike::prefix(text);
+        for (const QString &col : columns) {
+            parts << QStringLiteral("upper(%1.%2::text) LIKE upper(?) ESCAPE '!'").arg(table, col);
+            c.params << pattern;
+        }
+        c.sql = QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        return c;
+    }
+    QString keyLockSql() const override
+    {
+        return QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))");
+    }
     QStringList adminTriggerSql() const override
     {
         return {QStringLiteral(
@@ -238,6 +324,10 @@ public:
     QString addColumnSql(const QString &table, const ColumnDef &col) const override
     {
         return QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnSql(col));
+    }
+    QString keyLockSql() const override
+    {
+        return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
     }
     QStringList adminTriggerSql() const override
     {
@@ -346,6 +436,37 @@ QString SqlDialect::createIndexSql(const QString &table, const IndexDef &index) 
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table,
              index.columns.join(QStringLiteral(", ")));
+}
+
+QList<SqlDialect::SearchStep> SqlDialect::searchIndexSql(const QString &, const QString &,
+                                                        const QStringList &) const
+{
+    return {};
+}
+
+namespace {
+SqlCond anyColumnLike(const SqlDialect &d, const QString &table, const QStringList &columns, const QString &pattern)
+{
+    SqlCond c;
+    QStringList parts;
+    for (const QString &col : columns) {
+        parts << d.likeExpr(table + QLatin1Char('.') + col);
+        c.params << pattern;
+    }
+    c.sql = QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return c;
+}
+}
+
+SqlCond SqlDialect::prefixMatch(const QString &table, const QStringList &columns, const QString &text) const
+{
+    return anyColumnLike(*this, table, columns, SqlLike::prefix(text));
+}
+
+SqlCond SqlDialect::containsMatch(const QString &table, const QString &, const QStringList &columns,
+                                  const QString &text) const
+{
+    return anyColumnLike(*this, table, columns, SqlLike::contains(text));
 }
 
 namespace SqlLike {

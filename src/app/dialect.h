@@ -11,6 +11,12 @@
 
 class QSqlDatabase;
 
+// A condition of a WHERE clause with the values bound to its '?' placeholders.
+struct SqlCond {
+    QString sql;
+    QVariantList params;
+};
+
 enum class DbType { SQLite, Postgres, MSSql };
 
 class SqlDialect
@@ -71,6 +77,30 @@ public:
 
     // Quotes an identifier that comes from the program's own constants.
     virtual QString quoteIdent(const QString &name) const { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+    // Search indexes on part-number columns. searchIndexSql lists the
+    // structures (trigram table or indexes, prefix indexes, the triggers that
+    // keep them in step) for the text columns of a table whose integer key is
+    // `key`; Schema::ensure creates each one that the catalog does not show.
+    // prefixMatch and containsMatch give the condition "one of the columns
+    // begins with / contains the text", served by those structures; the text
+    // is matched literally and case-insensitively.
+    struct SearchStep {
+        enum Kind { Table, Index, Trigger };
+        Kind kind;
+        QString name;
+        QStringList sql;
+    };
+    virtual QList<SearchStep> searchIndexSql(const QString &table, const QString &key,
+                                             const QStringList &columns) const;
+    virtual SqlCond prefixMatch(const QString &table, const QStringList &columns, const QString &text) const;
+    virtual SqlCond containsMatch(const QString &table, const QString &key, const QStringList &columns,
+                                  const QString &text) const;
+
+    // Statement that holds a lock on a text key (? = the key) until the running
+    // transaction ends; empty where a write transaction already keeps every
+    // other writer out (SQLite's BEGIN IMMEDIATE).
+    virtual QString keyLockSql() const { return {}; }
 };
 
 // LIKE pattern helpers: escape '%', '_' and the escape character '!' so that user

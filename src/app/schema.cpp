@@ -65,6 +65,23 @@ Result ensure(TBaseDbMrg &pool)
         if (!r.ok)
             break;
     }
+    // Search indexes on the part numbers of the stock.
+    if (r.ok) {
+        for (const SqlDialect::SearchStep &s : d.searchIndexSql(QStringLiteral("ic"), QStringLiteral("ICID"),
+                                                               {QStringLiteral("PModel"), QStringLiteral("ReplaceModel")})) {
+            const bool there = s.kind == SqlDialect::SearchStep::Table   ? tableExists(pool, s.name)
+                               : s.kind == SqlDialect::SearchStep::Index ? indexExists(pool, s.name)
+                                                                         : triggerExists(pool, s.name);
+            if (there)
+                continue;
+            for (const QString &sql : s.sql)
+                if (!run(sql, QString()))
+                    break;
+            if (!r.ok)
+                break;
+            r.created << s.name;
+        }
+    }
     // Tables that hold exactly one row, which the program only ever updates.
     if (r.ok && r.created.contains(QStringLiteral("Companys")))
         run(QStringLiteral("INSERT INTO Companys (MysellSign, SELLDISPLINE) VALUES (?, ?)"), QString(),
@@ -97,6 +114,9 @@ QStringList creationScript(const SqlDialect &d)
         for (const IndexDef &i : t.indexes)
             out << d.createIndexSql(t.name, i);
     }
+    for (const SqlDialect::SearchStep &s : d.searchIndexSql(QStringLiteral("ic"), QStringLiteral("ICID"),
+                                                           {QStringLiteral("PModel"), QStringLiteral("ReplaceModel")}))
+        out << s.sql;
     out << d.adminTriggerSql();
     return out;
 }
