@@ -1,0 +1,647 @@
+#include "app/xlsxfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <xlsxwriter.h>
+
+namespace xlsx {
+
+namespace {
+
+constexpr qint64 kMaxEntrySize = qint64(1) << 30;   // refuse larger parts (zip bombs)
+constexpr int kMaxColumns = 16384;                   // XFD
+constexpr int kMaxRows = 1048576;
+constexpr qint64 kProgressStep = 2000;
+constexpr qsizetype kMaxCellText = 32767;          // characters a cell can hold
+
+const QString kRelNsTransitional = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kRelNsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
+
+// ---- zip parts ----
+
+class Package
+{
+public:
+    explicit Package(const QString &fileName) : m_zip(fileName) {}
+    ~Package() { if (m_zip.isOpen()) m_zip.close(); }
+    bool open() { return m_zip.open(QuaZip::mdUnzip); }
+    bool has(const QString &part) { return m_zip.setCurrentFile(part, QuaZip::csInsensitive); }
+
+    // Runs fn on a reader of the part. False when the part is missing, too
+    // large, not well-formed XML or fails its checksum, or when fn says so.
+    template <class Fn>
+    bool read(const QString &part, Fn fn)
+    {
+        if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive))
+            return false;
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        if (file.usize() > kMaxEntrySize) {
+            file.close();
+            return false;
+        }
+        QXmlStreamReader xml(&file);
+        bool ok = fn(xml);
+        if (xml.hasError())
+            ok = false;
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            ok = false;
+        return ok;
+    }
+
+private:
+    QuaZip m_zip;
+};
+
+struct Rel
+{
+    QString type;
+    QString target;   // resolved to a path inside the package
+};
+
+// "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels"
+QString relsPathOf(const QString &part)
+{
+    const int slash = int(part.lastIndexOf(u'/'));
+    const QString dir = slash >= 0 ? part.left(slash + 1) : QString();
+    return dir + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString &part, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    const int slash = int(part.lastIndexOf(u'/'));
+    const QString dir = slash >= 0 ? part.left(slash + 1) : QString();
+    return QDir::cleanPath(dir + target);
+}
+
+bool readRels(Package &pkg, const QString &part, QHash<QString, Rel> &rels)
+{
+    const QString relsPart = relsPathOf(part);
+    return pkg.read(relsPart, [&](QXmlStreamReader &x) {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"Relationship") {
+                const auto a = x.attributes();
+                if (a.value(QLatin1String("TargetMode")) == u"External")
+                    continue;
+                rels.insert(a.value(QLatin1String("Id")).toString(),
+                            Rel{a.value(QLatin1String("Type")).toString(),
+                                resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+            }
+        }
+        return true;
+    });
+}
+
+QString relOfType(const QHash<QString, Rel> &rels, QStringView typeSuffix)
+{
+    for (const Rel &r : rels) {
+        if (r.type.endsWith(typeSuffix))
+            return r.target;
+    }
+    return QString();
+}
+
+QString relIdAttribute(const QXmlStreamAttributes &a)
+{
+    for (const QXmlStreamAttribute &at : a) {
+        if (at.name() == u"id" &&
+            (at.namespaceUri() == kRelNsTransitional || at.namespaceUri() == kRelNsStrict))
+            return at.value().toString();
+    }
+    return QString();
+}
+
+// Text that OOXML escapes as _xHHHH_ (characters XML cannot carry; "_x005F_"
+// is a literal underscore in front of such a pattern).
+QString unescapeText(const QString &s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// Text of a shared-string item or an inline string: the <t> elements, plain
+// or in rich-text runs; phonetic guides (<rPh>) are not part of the text.
+QString readStringItem(QXmlStreamReader &x)
+{
+    const QString end = x.name().toString();
+    QString text;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement() && x.name() == end)
+            break;
+        if (x.isStartElement()) {
+            if (x.name() == u"t")
+                text += x.readElementText();
+            else if (x.name() == u"rPh")
+                x.skipCurrentElement();
+        }
+    }
+    return unescapeText(text);
+}
+
+// ---- number formats ----
+
+enum class NumKind { Number, Date, DateTime, Time };
+
+NumKind kindOf(bool date, bool time)
+{
+    if (date && time)
+        return NumKind::DateTime;
+    if (date)
+        return NumKind::Date;
+    if (time)
+        return NumKind::Time;
+    return NumKind::Number;
+}
+
+NumKind classifyBuiltin(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) ||
+        id == 57 || id == 58)
+        return NumKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 ||
+        id == 56)
+        return NumKind::Time;
+    if (id == 22)
+        return NumKind::DateTime;
+    return NumKind::Number;
+}
+
+NumKind classifyCode(const QString &code)
+{
+    if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return NumKind::Number;
+    bool y = false, d = false, m = false, h = false, s = false;
+    int aRun = 0, maxARun = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';')
+            break;   // first section decides
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(u'"', i + 1);
+            i = close < 0 ? code.size() : close;
+            continue;
+        }
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i + 1);
+            const QString inner = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1).toLower();
+            if (!inner.isEmpty() && (inner.count(u'h') == inner.size() ||
+                                     inner.count(u'm') == inner.size() ||
+                                     inner.count(u's') == inner.size()))
+                h = true;   // elapsed time [h], [mm], [ss]
+            i = close < 0 ? code.size() : close;
+            continue;
+        }
+        const QChar l = c.toLower();
+        aRun = (l == u'a') ? aRun + 1 : 0;
+        maxARun = std::max(maxARun, aRun);
+        if (l == u'y') y = true;
+        else if (l == u'd') d = true;
+        else if (l == u'm') m = true;
+        else if (l == u'h') h = true;
+        else if (l == u's') s = true;
+    }
+    const bool time = h || s;
+    const bool date = y || d || maxARun >= 3 || (m && !time);
+    return kindOf(date, time);
+}
+
+struct Styles
+{
+    QList<NumKind> xfKinds;   // by cell style index (cellXfs order)
+};
+
+bool readStyles(Package &pkg, const QString &part, Styles &styles)
+{
+    QHash<int, QString> custom;
+    QList<int> xfFormats;
+    const bool ok = pkg.read(part, [&](QXmlStreamReader &x) {
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == u"numFmt") {
+                    const auto a = x.attributes();
+                    custom.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                } else if (x.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (inCellXfs && x.name() == u"xf") {
+                    xfFormats.append(x.attributes().value(QLatin1String("numFmtId")).toInt());
+                    x.skipCurrentElement();
+                }
+            } else if (x.isEndElement() && x.name() == u"cellXfs") {
+                inCellXfs = false;
+            }
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    for (const int id : xfFormats) {
+        const auto it = custom.constFind(id);
+        styles.xfKinds.append(it != custom.constEnd() ? classifyCode(*it) : classifyBuiltin(id));
+    }
+    return true;
+}
+
+// "BC12" -> column 54 (0-based), row 12 (1-based); false when malformed.
+bool parseCellRef(QStringView ref, int &col, int &row)
+{
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1 || r > kMaxRows)
+        return false;
+    col = c - 1;
+    row = r;
+    return true;
+}
+
+QVariant numberValue(double v, NumKind kind, bool date1904)
+{
+    if (kind == NumKind::Number)
+        return v;
+    const QDateTime dt = fromSerial(v, date1904);
+    if (!dt.isValid())
+        return v;
+    switch (kind) {
+    case NumKind::Date:
+        return dt.date();
+    case NumKind::Time:
+        if (v >= 0 && v < 1)
+            return dt.time();
+        return dt;
+    default:
+        return dt;
+    }
+}
+
+bool isEmptyRow(const QVariantList &row)
+{
+    return std::all_of(row.begin(), row.end(), [](const QVariant &v) { return v.isNull(); });
+}
+
+} // namespace
+
+// ---- serial dates ----
+
+double toSerial(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    if (!d.isValid() || d < QDate(1900, 1, 1))
+        return -1;
+    const QDate base = d < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const double days = double(base.daysTo(d));
+    const QTime t = dt.time().isValid() ? dt.time() : QTime(0, 0);
+    return days + t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime fromSerial(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
+        return QDateTime();
+    const qint64 secs = qint64(std::llround(serial * 86400.0));
+    const qint64 days = secs / 86400;
+    const int sod = int(secs % 86400);
+    QDate base;
+    if (date1904)
+        base = QDate(1904, 1, 1);
+    else
+        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDate d = base.addDays(days);
+    if (!d.isValid() || d.year() > 9999)
+        return QDateTime();
+    return QDateTime(d, QTime(0, 0).addSecs(sod));
+}
+
+// ---- reading ----
+
+bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Progress &progress)
+{
+    rows.clear();
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    Package pkg(fileName);
+    if (!pkg.open())
+        return false;
+
+    // Package -> workbook part.
+    QHash<QString, Rel> rootRels;
+    QString workbookPart;
+    if (readRels(pkg, QString(), rootRels))
+        workbookPart = relOfType(rootRels, u"/officeDocument");
+    if (workbookPart.isEmpty())
+        workbookPart = QStringLiteral("xl/workbook.xml");
+
+    // Workbook: first sheet in sheet order, date system.
+    QString firstSheetRel;
+    bool date1904 = false;
+    const bool workbookOk = pkg.read(workbookPart, [&](QXmlStreamReader &x) {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == u"workbookPr") {
+                const auto v = x.attributes().value(QLatin1String("date1904"));
+                date1904 = (v == u"1" || v == u"true");
+            } else if (x.name() == u"sheet" && firstSheetRel.isEmpty()) {
+                firstSheetRel = relIdAttribute(x.attributes());
+            }
+        }
+        return true;
+    });
+    if (!workbookOk || firstSheetRel.isEmpty())
+        return false;
+
+    QHash<QString, Rel> wbRels;
+    if (!readRels(pkg, workbookPart, wbRels))
+        return false;
+    const QString sheetPart = wbRels.value(firstSheetRel).target;
+    if (sheetPart.isEmpty())
+        return false;
+
+    // Shared strings and styles are optional parts.
+    QStringList shared;
+    const QString sstPart = relOfType(wbRels, u"/sharedStrings");
+    if (!sstPart.isEmpty() && pkg.has(sstPart)) {
+        const bool ok = pkg.read(sstPart, [&](QXmlStreamReader &x) {
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == u"si")
+                    shared.append(readStringItem(x));
+            }
+            return true;
+        });
+        if (!ok)
+            return false;
+    }
+    Styles styles;
+    const QString stylesPart = relOfType(wbRels, u"/styles");
+    if (!stylesPart.isEmpty() && pkg.has(stylesPart) && !readStyles(pkg, stylesPart, styles))
+        return false;
+
+    // The sheet itself.
+    struct SheetRow { int number; QVariantList cells; };
+    QList<SheetRow> sheetRows;
+    bool sorted = true;
+    bool cancelled = false;
+    const bool sheetOk = pkg.read(sheetPart, [&](QXmlStreamReader &x) {
+        int rowNo = 0;
+        QVariantList cells;
+        int col = -1;
+        auto flushRow = [&]() {
+            if (!isEmptyRow(cells)) {
+                if (!sheetRows.isEmpty() && sheetRows.back().number >= rowNo)
+                    sorted = false;
+                sheetRows.append(SheetRow{rowNo, std::move(cells)});
+                if (progress && sheetRows.size() % kProgressStep == 0 &&
+                    !progress(sheetRows.size(), 0))
+                    cancelled = true;
+            }
+            cells = QVariantList();
+        };
+        while (!x.atEnd() && !cancelled) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == u"row") {
+                flushRow();
+                continue;
+            }
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == u"row") {
+                bool ok = false;
+                const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+                rowNo = ok ? r : rowNo + 1;
+                if (rowNo < 1 || rowNo > kMaxRows)
+                    return false;
+                col = -1;
+                cells.clear();
+                continue;
+            }
+            if (x.name() != u"c")
+                continue;
+            const auto a = x.attributes();
+            const QStringView ref = a.value(QLatin1String("r"));
+            if (!ref.isEmpty()) {
+                int r = 0;
+                if (!parseCellRef(ref, col, r))
+                    return false;
+            } else {
+                ++col;
+            }
+            if (col >= kMaxColumns)
+                return false;
+            const QString type = a.value(QLatin1String("t")).toString();
+            bool styleOk = false;
+            const int style = a.value(QLatin1String("s")).toInt(&styleOk);
+            QString v;
+            QString inlineText;
+            bool hasV = false, hasInline = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isEndElement() && x.name() == u"c")
+                    break;
+                if (!x.isStartElement())
+                    continue;
+                if (x.name() == u"v") {
+                    v = x.readElementText();
+                    hasV = true;
+                } else if (x.name() == u"is") {
+                    inlineText = readStringItem(x);
+                    hasInline = true;
+                } else {
+                    x.skipCurrentElement();   // formula and the rest
+                }
+            }
+            QVariant value;
+            if (type == u"s") {
+                if (hasV) {
+                    bool ok = false;
+                    const int idx = v.trimmed().toInt(&ok);
+                    if (!ok || idx < 0 || idx >= shared.size())
+                        return false;
+                    value = shared.at(idx);
+                }
+            } else if (type == u"inlineStr") {
+                if (hasInline)
+                    value = inlineText;
+            } else if (type == u"str" || type == u"e") {
+                if (hasV)
+                    value = unescapeText(v);
+            } else if (type == u"b") {
+                if (hasV)
+                    value = (v.trimmed() == u"1" || v.trimmed().compare(u"true", Qt::CaseInsensitive) == 0);
+            } else if (type == u"d") {
+                const QString t = v.trimmed();
+                if (t.contains(u'T')) {
+                    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+                    if (dt.isValid())
+                        value = dt;
+                    else if (!t.isEmpty())
+                        value = t;
+                } else if (!t.isEmpty()) {
+                    const QDate d = QDate::fromString(t, Qt::ISODate);
+                    value = d.isValid() ? QVariant(d) : QVariant(t);
+                }
+            } else if (hasV && !v.trimmed().isEmpty()) {   // "n" or none: a number
+                bool ok = false;
+                const double num = v.trimmed().toDouble(&ok);
+                if (!ok) {
+                    value = v;
+                } else {
+                    const NumKind kind = (styleOk && style >= 0 && style < styles.xfKinds.size())
+                                             ? styles.xfKinds.at(style) : NumKind::Number;
+                    value = numberValue(num, kind, date1904);
+                }
+            }
+            if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+                value = QVariant();
+            if (!value.isNull()) {
+                if (cells.size() <= col)
+                    cells.resize(col + 1);
+                cells[col] = value;
+            }
+        }
+        return true;
+    });
+    if (!sheetOk || cancelled)
+        return false;
+    if (!sorted)
+        std::stable_sort(sheetRows.begin(), sheetRows.end(),
+                         [](const SheetRow &a, const SheetRow &b) { return a.number < b.number; });
+    rows.reserve(sheetRows.size());
+    for (SheetRow &r : sheetRows)
+        rows.append(std::move(r.cells));
+    return true;
+}
+
+// ---- writing ----
+
+bool write(const QString &fileName, const QStringList &header, qint64 rowCount, int columnCount,
+           const std::function<QVariant(qint64 row, int column)> &cell, const Progress &progress)
+{
+    if (rowCount + 1 > kMaxRows || columnCount > kMaxColumns || header.size() > kMaxColumns)
+        return false;
+    const QByteArray path = QFile::encodeName(fileName);
+    QByteArray tmpDir = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;   // rows go to disk as they are written
+    options.tmpdir = tmpDir.data();
+    options.use_zip64 = LXW_FALSE;
+    lxw_workbook *wb = workbook_new_opt(path.constData(), &options);
+    if (!wb)
+        return false;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *dateFmt = workbook_add_format(wb);
+    format_set_num_format(dateFmt, "yyyy-mm-dd");
+    lxw_format *dateTimeFmt = workbook_add_format(wb);
+    format_set_num_format(dateTimeFmt, "yyyy-mm-dd hh:mm:ss");
+    lxw_format *timeFmt = workbook_add_format(wb);
+    format_set_num_format(timeFmt, "hh:mm:ss");
+
+    bool ok = ws != nullptr;
+    auto writeText = [&](lxw_row_t r, lxw_col_t c, const QString &text) {
+        if (text.isEmpty())
+            return true;
+        if (text.size() > kMaxCellText)
+            return false;
+        const QByteArray utf8 = text.toUtf8();
+        return worksheet_write_string(ws, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
+    };
+    for (int c = 0; ok && c < header.size(); ++c)
+        ok = writeText(0, lxw_col_t(c), header.at(c));
+
+    for (qint64 r = 0; ok && r < rowCount; ++r) {
+        const lxw_row_t xr = lxw_row_t(r + 1);
+        for (int c = 0; ok && c < columnCount; ++c) {
+            const QVariant v = cell(r, c);
+            if (v.isNull())
+                continue;
+            const lxw_col_t xc = lxw_col_t(c);
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                ok = worksheet_write_boolean(ws, xr, xc, v.toBool(), nullptr) == LXW_NO_ERROR;
+                break;
+            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+            case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
+            case QMetaType::ULong: {
+                const double d = v.toDouble();
+                if (std::isfinite(d))
+                    ok = worksheet_write_number(ws, xr, xc, d, nullptr) == LXW_NO_ERROR;
+                break;
+            }
+            case QMetaType::QDate:
+            case QMetaType::QDateTime: {
+                const bool dateOnly = v.typeId() == QMetaType::QDate;
+                const QDateTime dt = dateOnly ? v.toDate().startOfDay() : v.toDateTime();
+                const double serial = dt.isValid() ? toSerial(dt) : -1;
+                if (serial >= 0)
+                    ok = worksheet_write_number(ws, xr, xc, serial,
+                                                dateOnly ? dateFmt : dateTimeFmt) == LXW_NO_ERROR;
+                else if (dt.isValid())   // before the spreadsheet's first day: as text
+                    ok = writeText(xr, xc, dateOnly ? dt.date().toString(Qt::ISODate)
+                                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                break;
+            }
+            case QMetaType::QTime: {
+                const QTime t = v.toTime();
+                if (t.isValid())
+                    ok = worksheet_write_number(ws, xr, xc, t.msecsSinceStartOfDay() / 86400000.0,
+                                                timeFmt) == LXW_NO_ERROR;
+                break;
+            }
+            default:
+                ok = writeText(xr, xc, v.toString());
+                break;
+            }
+        }
+        if (ok && progress && (r + 1) % kProgressStep == 0 && !progress(r + 1, rowCount))
+            ok = false;
+    }
+    const lxw_error closed = workbook_close(wb);
+    return ok && closed == LXW_NO_ERROR;
+}
+
+} // namespace xlsx
