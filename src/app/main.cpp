@@ -1,3 +1,7 @@
+#include "accounts/blloperatelog.h"
+#include "accounts/heartbeat.h"
+#include "accounts/loginform.h"
+#include "accounts/placeholdermainform.h"
 #include "app/application.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
@@ -5,7 +9,12 @@
 #include "app/settings.h"
 #include "app/startup.h"
 
+#include <QFile>
 #include <QTextStream>
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,6 +26,44 @@ int printSchema(const QString &backend)
     for (const QString &sql : Schema::creationScript(*dialect))
         out << sql << (dialect->type() == DbType::MSSql ? "\nGO\n" : ";\n");
     return 0;
+}
+
+// --create-admin (password from standard input) or --create-admin-file FILE:
+// makes the administrator of a new database without a window.
+int createAdministrator(const QStringList &args)
+{
+    QTextStream err(stderr);
+    QFile input;
+    bool terminal = false;
+    const qsizetype fileArg = args.indexOf(QStringLiteral("--create-admin-file"));
+    if (fileArg >= 0) {
+        input.setFileName(args.value(fileArg + 1));
+        if (args.value(fileArg + 1).isEmpty() || !input.open(QIODevice::ReadOnly)) {
+            err << QStringLiteral("不能读取密码文件 %1\n").arg(args.value(fileArg + 1));
+            return 1;
+        }
+    } else {
+        input.open(stdin, QIODevice::ReadOnly);
+    }
+#ifdef Q_OS_UNIX
+    // Typed at a terminal: asked twice and not echoed.
+    termios saved{};
+    terminal = fileArg < 0 && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        err << QStringLiteral("管理员密码（输入两次）：") << Qt::endl;
+    }
+#endif
+    QString message;
+    const int rc = Startup::CreateAdministrator(input, &message, terminal);
+#ifdef Q_OS_UNIX
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+#endif
+    err << message << Qt::endl;
+    return rc;
 }
 
 }
@@ -40,9 +87,27 @@ int main(int argc, char *argv[])
     if (r != Startup::Result::Connected)
         return 1;
 
+    if (args.contains(QStringLiteral("--create-admin")) || args.contains(QStringLiteral("--create-admin-file")))
+        return createAdministrator(args);
+
     const ConnParams &p = dataModule.params();
     QTextStream(stdout) << QStringLiteral("已连接到数据库 (%1): %2\n")
                                .arg(SqlDialect::nameOf(p.type),
-                                    p.type == DbType::SQLite ? p.file : p.host() + QLatin1Char('/') + p.database);
+                                    p.type == DbType::SQLite ? p.file : p.host() + QLatin1Char('/') + p.database)
+                        << Qt::flush;
+
+    if (Startup::EnsureAdministrator() != Startup::AdminResult::Cancelled) {
+        TLoginForm login;
+        if (login.Login() == TLoginForm::Outcome::LoggedIn) {
+            TLoginHeartbeat heartbeat;
+            heartbeat.Start();
+            TPlaceholderMainForm mainForm;
+            mainForm.showMaximized();
+            const int rc = app.exec();
+            heartbeat.Stop();
+            BllOperateLog().AddLog(QStringLiteral("退出系统"), QString(), QString(), 0, 0);
+            return rc;
+        }
+    }
     return 0;
 }

@@ -57,7 +57,7 @@ void MsgBox::warn(const QString &text, QWidget *parent) { dispatch(Warn, caption
 bool MsgBox::ask(const QString &text, QWidget *parent) { return dispatch(Ask, captionOf(Ask), text, parent); }
 void MsgBox::error(const QString &text, QWidget *parent) { dispatch(Error, captionOf(Error), text, parent); }
 
-void MsgBox::show(Kind kind, const QString &caption, const QString &text, QWidget *parent)
+bool MsgBox::show(Kind kind, const QString &caption, const QString &text, QWidget *parent)
 {
-    dispatch(kind, caption.isEmpty() ? captionOf(Plain) : caption, text, parent);
+    return dispatch(kind, caption.isEmpty() ? captionOf(Plain) : caption, text, parent);
 }

@@ -18,7 +18,8 @@ public:
     static bool ask(const QString &text, QWidget *parent = nullptr);
     static void error(const QString &text, QWidget *parent = nullptr);
     // A box with a caption of the caller's choosing (an empty caption shows the program title).
-    static void show(Kind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);
+    // Returns the answer for Ask (true = yes), true for the other kinds once closed with OK.
+    static bool show(Kind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);
 
     static QString captionOf(Kind kind);
 

@@ -307,6 +307,12 @@ int TBaseDbMrg::ExecAnSql(const QString &sql, const QString &param1, const QVari
     return exec(sql, {}, {{param1, value1}}, true);
 }
 
+int TBaseDbMrg::ExecQuiet(const QString &sql, const QVariantList &params)
+{
+    QMutexLocker lock(&m_lock);
+    return exec(sql, params, {}, false);
+}
+
 int TBaseDbMrg::ExecNamed(const QString &sql, const SqlNamedParams &params)
 {
     return exec(sql, {}, params, true);

@@ -96,6 +96,9 @@ public:
     int ExecAnSql(const QString &sql, const QVariantList &params);
     int ExecAnSql(const QString &sql, const QString &param1, const QVariant &value1);
     int ExecNamed(const QString &sql, const SqlNamedParams &params);
+    // A statement with values that reports nothing: -1 on an error (for writes
+    // whose failure must not interrupt the user, such as the login heartbeat).
+    int ExecQuiet(const QString &sql, const QVariantList &params);
 
     // Queries. Never null; after an error the query is closed and the box shown.
     TPoolQuery *OpenDataset(const QString &sql);

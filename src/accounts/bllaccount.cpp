@@ -1,0 +1,221 @@
+#include "bllaccount.h"
+
+#include "app/utils.h"
+#include "storesupport.h"
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "UserID, UserName, UserPwd, UserType, CreateTime, OnlineStatus, AccountStatus, RealName, Tel, "
+    "LastLoginTime, LastLoginIp, LoginTimes, ValidationType, ComputerGUID");
+
+// Keys and names compare the way the existing database does: trailing blanks do not count.
+QString trimEnd(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+TmodelAccount readAccount(const TPoolQuery *q)
+{
+    TmodelAccount a;
+    a.UserID = DbRead::integer(q->value(0));
+    a.UserName = DbRead::text(q->value(1));
+    a.UserPwd = DbRead::text(q->value(2));
+    a.UserType = DbRead::integer(q->value(3));
+    a.CreateTime = DbRead::dateTime(q->value(4));
+    a.OnlineStatus = DbRead::integer(q->value(5));
+    a.AccountStatus = DbRead::integer(q->value(6));
+    a.RealName = DbRead::text(q->value(7));
+    a.Tel = DbRead::text(q->value(8));
+    a.LastLoginTime = DbRead::dateTime(q->value(9));
+    a.LastLoginIp = DbRead::text(q->value(10));
+    a.LoginTimes = DbRead::integer(q->value(11));
+    a.ValidationType = DbRead::integer(q->value(12));
+    a.ComputerGUID = DbRead::text(q->value(13));
+    return a;
+}
+
+std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantList &params)
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return std::nullopt;
+    TPoolQuery *q = p->OpenDataset(
+        p->dialect().limited(
+            QStringLiteral("SELECT %1 FROM UserAccount WHERE AccountStatus = 1 AND %2").arg(kColumns, where), 1),
+        params);
+    std::optional<TmodelAccount> result;
+    if (q->recordCount() > 0)
+        result = readAccount(q);
+    q->close();
+    return result;
+}
+
+} // namespace
+
+bool BLLAccount::Exists(int UserID) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p && p->IsExitThis(QStringLiteral("UserAccount"), QStringLiteral("UserID"), UserID);
+}
+
+bool BLLAccount::Exists(const QString &UserName) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p && p->IsExitThis(QStringLiteral("UserAccount"), QStringLiteral("UserName"), trimEnd(UserName));
+}
+
+QStringList BLLAccount::GetUserNameList() const
+{
+    QStringList names;
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return names;
+    TPoolQuery *q = p->OpenDataset(
+        QStringLiteral("SELECT UserName FROM UserAccount WHERE AccountStatus = ? ORDER BY UserID"), QVariantList{1});
+    for (q->first(); !q->eof(); q->next())
+        names << DbRead::text(q->value(0));
+    q->close();
+    return names;
+}
+
+bool BLLAccount::AddAccount(const TmodelAccount &a) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    const QDateTime created = a.CreateTime.isValid() ? a.CreateTime : QDateTime::currentDateTime();
+    return p->ExecAnSql(QStringLiteral("INSERT INTO UserAccount (UserName, UserPwd, UserType, CreateTime, OnlineStatus, "
+                                       "AccountStatus, RealName, Tel, LoginTimes, ValidationType) "
+                                       "VALUES (?, ?, ?, ?, 0, 1, ?, ?, 0, 0)"),
+                        {trimEnd(a.UserName), a.UserPwd, a.UserType, created, trimEnd(a.RealName), trimEnd(a.Tel)})
+           > 0;
+}
+
+std::optional<TmodelAccount> BLLAccount::GetAccount(const QString &username) const
+{
+    std::optional<TmodelAccount> a = selectAccount(QStringLiteral("UserName = ?"), {trimEnd(username)});
+    if (a)
+        a->UserName = username;
+    return a;
+}
+
+std::optional<TmodelAccount> BLLAccount::GetAccount(int userid) const
+{
+    return selectAccount(QStringLiteral("UserID = ?"), {userid});
+}
+
+std::optional<TmodelAccount> BLLAccount::CheckLogin(const QString &username, const QString &password) const
+{
+    std::optional<TmodelAccount> a =
+        selectAccount(QStringLiteral("UserName = ? AND UserPwd = ?"), {trimEnd(username), password});
+    if (!a)
+        return std::nullopt;
+    const QString mac = GetMacAddress();
+    // A bound account may only log in from the computer it is bound to.
+    if (a->ValidationType == 2 && a->ComputerGUID != mac)
+        return std::nullopt;
+    a->UserName = username;
+    a->UserPwd = password;
+    a->OnlineStatus = 1;
+    a->LoginTimes += 1;
+    TBaseDbMrg *p = DbRead::pool();
+    p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET LastLoginTime = %1, LastLoginIp = ?, "
+                                "LoginTimes = COALESCE(LoginTimes, 0) + 1, ComputerGUID = ? WHERE UserID = ?")
+                     .arg(p->dialect().now()),
+                 {GetLocalComputerName(), mac, a->UserID});
+    return a;
+}
+
+bool BLLAccount::UpdateAccount(const TmodelAccount &a) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    return p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserName = ?, UserPwd = ?, UserType = ?, CreateTime = ?, "
+                                       "OnlineStatus = ?, AccountStatus = ?, RealName = ?, Tel = ?, "
+                                       "LastLoginTime = ?, LastLoginIp = ?, LoginTimes = ? WHERE UserID = ?"),
+                        {trimEnd(a.UserName), a.UserPwd, a.UserType, a.CreateTime, a.OnlineStatus, a.AccountStatus,
+                         trimEnd(a.RealName), trimEnd(a.Tel), a.LastLoginTime, a.LastLoginIp, a.LoginTimes,
+                         a.UserID})
+           > 0;
+}
+
+bool BLLAccount::ChangeUserPass(const QString &Username, const QString &oldstring, const QString &newstring) const
+{
+    Q_UNUSED(oldstring);
+    TBaseDbMrg *p = DbRead::pool();
+    return p
+           && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserPwd = ? WHERE UserName = ?"),
+                           {MD5OfText(newstring), trimEnd(Username)})
+                  > 0;
+}
+
+bool BLLAccount::Heartbeat(const QString &username) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p
+           && p->ExecQuiet(QStringLiteral("UPDATE UserAccount SET LastLoginTime = %1 WHERE UserName = ?")
+                               .arg(p->dialect().now()),
+                           {trimEnd(username)})
+                  > 0;
+}
+
+QDateTime BLLAccount::ServerTime() const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return {};
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 AS ServerTime").arg(p->dialect().now()), QVariantList());
+    const QDateTime t = q->recordCount() > 0 ? DbRead::dateTime(q->value(0)) : QDateTime();
+    q->close();
+    return t;
+}
+
+bool BLLAccount::HasEnabledAccount() const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT COUNT(*) FROM UserAccount WHERE AccountStatus = ?"),
+                                   QVariantList{1});
+    const bool any = q->recordCount() > 0 && q->value(0).toLongLong() > 0;
+    q->close();
+    return any;
+}
+
+BLLAccount::AdminSetup BLLAccount::CreateFirstAdministrator(const QString &passwordMd5) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    AdminSetup result = AdminSetup::Failed;
+    const bool committed = DbRead::inBatch(p, [&] {
+        // Tested again inside the transaction, so two first starts cannot both make one.
+        if (HasEnabledAccount()) {
+            result = AdminSetup::AlreadyPresent;
+            return false;
+        }
+        const QString name = firstAdministratorName();
+        int n;
+        if (Exists(name)) {
+            n = p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserPwd = ?, UserType = 1, AccountStatus = 1 "
+                                            "WHERE UserName = ?"),
+                             {passwordMd5, name});
+        } else {
+            TmodelAccount a;
+            a.UserName = name;
+            a.UserPwd = passwordMd5;
+            a.UserType = 1;
+            a.RealName = QStringLiteral("管理员");
+            n = AddAccount(a) ? 1 : 0;
+        }
+        if (n > 0)
+            result = AdminSetup::Created;
+        return n > 0;
+    });
+    if (result == AdminSetup::Created && !committed)
+        result = AdminSetup::Failed;
+    return result;
+}

@@ -1,0 +1,80 @@
+#include "blldataprivilege.h"
+
+#include "app/globals.h"
+#include "storesupport.h"
+
+const QList<DataRight::Item> &DataRight::all()
+{
+    static const QList<Item> items{
+        {SeeCostPrice, QStringLiteral("查看进价")},
+        {SeeListPrice, QStringLiteral("查看定价")},
+        {EditCostPrice, QStringLiteral("修改进价")},
+        {EditListPrice, QStringLiteral("修改定价")},
+        {SeeSalePrice, QStringLiteral("查看售价")},
+        {EditSalePrice, QStringLiteral("修改售价")},
+        {SeeStockDescription, QStringLiteral("库存描述")},
+        {SeeStockReplacement, QStringLiteral("库存替换型号")},
+        {SeeCustomerDetails, QStringLiteral("查看客户详细资料")},
+        {SeeSupplierDetails, QStringLiteral("查看供应商详细资料")},
+        {SaveSaleWithoutStock, QStringLiteral("保存销售单不减库存")},
+        {SeeQuoteSupplier, QStringLiteral("允许查看询报价供应商")},
+    };
+    return items;
+}
+
+bool HasDataPrivilege(const QString &code)
+{
+    return CurrentUserType == 1 || DataRightList.contains(code);
+}
+
+TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
+{
+    TmodelDataPrivilegeList list;
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return list;
+    TPoolQuery *q = p->OpenDataset(
+        QStringLiteral("SELECT DataPrivilegeID, UserID, DataCode FROM DataPrivilege WHERE UserID = ? "
+                       "ORDER BY DataPrivilegeID"),
+        QVariantList{userid});
+    for (q->first(); !q->eof(); q->next()) {
+        TmodelDataPrivilege r;
+        r.DataPrivilegeID = DbRead::integer(q->value(0));
+        r.UserID = DbRead::integer(q->value(1));
+        r.DataCode = DbRead::text(q->value(2));
+        list.append(r);
+    }
+    q->close();
+    return list;
+}
+
+bool BllDataPrivilege::DeldataPrivilege(int userid) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p && p->ExecAnSql(QStringLiteral("DELETE FROM DataPrivilege WHERE UserID = ?"), QVariantList{userid}) >= 0;
+}
+
+bool BllDataPrivilege::ADDdataPrivilege(const TmodelDataPrivilegeList &value) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return DbRead::inBatch(p, [&] {
+        for (const TmodelDataPrivilege &r : value)
+            if (p->ExecAnSql(QStringLiteral("INSERT INTO DataPrivilege (UserID, DataCode) VALUES (?, ?)"),
+                             {r.UserID, r.DataCode}) <= 0)
+                return false;
+        return true;
+    });
+}
+
+bool BllDataPrivilege::ReplaceDataPrivilege(int userid, const TmodelDataPrivilegeList &value) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return DbRead::inBatch(p, [&] {
+        if (!DeldataPrivilege(userid))
+            return false;
+        TmodelDataPrivilegeList rows = value;
+        for (TmodelDataPrivilege &r : rows)
+            r.UserID = userid;
+        return ADDdataPrivilege(rows);
+    });
+}
