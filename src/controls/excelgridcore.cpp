@@ -388,6 +388,15 @@ bool TExcelGridCore::UserSetCell(int c, int r, const QString &s)
     return true;
 }
 
+bool TExcelGridCore::SafeUserSetCell(int c, int r, const QString &s)
+{
+    // Handlers may delete rows or columns while a bulk edit runs; the rest of the
+    // edit then skips what is gone instead of raising out of an input handler.
+    if (c < 0 || r < 0 || c >= ColCount() || r >= m_rowCount)
+        return false;
+    return UserSetCell(c, r, s);
+}
+
 // ------------------------------------------------------------------ shape
 
 void TExcelGridCore::ClampCurrent()
@@ -621,7 +630,7 @@ void TExcelGridCore::CutToClipboard()
     for (int r = area.top(); r <= area.bottom() && r < m_rowCount; ++r)
         for (int c : cols)
             if (c < ColCount())
-                UserSetCell(c, r, QString());
+                SafeUserSetCell(c, r, QString());
     EndBulk(was);
 }
 
@@ -666,7 +675,7 @@ void TExcelGridCore::PasteText(const QString &text)
             for (int c = startCol; c >= 0 && c < ColCount() && f < n; ++c) {
                 if (!m_columns->Items(c)->Visible())
                     continue;
-                UserSetCell(c, r, f < fields.size() ? fields[f] : QString());
+                SafeUserSetCell(c, r, f < fields.size() ? fields[f] : QString());
                 ++f;
             }
         }
@@ -679,7 +688,7 @@ void TExcelGridCore::PasteText(const QString &text)
                 if (c >= ColCount())
                     break;
                 const int k = f % n;
-                UserSetCell(c, r, k < fields.size() ? fields[k] : QString());
+                SafeUserSetCell(c, r, k < fields.size() ? fields[k] : QString());
                 ++f;
             }
         }
@@ -721,7 +730,7 @@ void TExcelGridCore::FillFromSource(const QRect &source, const QRect &target)
         for (int r = target.top(); r <= target.bottom() && r < m_rowCount; ++r) {
             const int srcRow = posMod(r - source.top(), h);
             if (cols[p] < ColCount())
-                UserSetCell(cols[p], r, block[srcIndex][srcRow]);
+                SafeUserSetCell(cols[p], r, block[srcIndex][srcRow]);
         }
     }
     m_typing.clear();
@@ -1528,7 +1537,7 @@ void TExcelGridCore::EditorTextChanged(const QString &text)
 {
     if (!m_editorOpen || m_editCol < 0 || m_editCol >= ColCount() || m_editRow < 0 || m_editRow >= m_rowCount)
         return;
-    UserSetCell(m_editCol, m_editRow, text);
+    SafeUserSetCell(m_editCol, m_editRow, text);
 }
 
 void TExcelGridCore::MoveTo(int c, int r)
@@ -1542,7 +1551,6 @@ void TExcelGridCore::MoveTo(int c, int r)
     SelectSingle();
     EnsureVisible(m_col, m_row);
     InvalidateSelection(old, m_selectArea);
-    InvalidateAll();
     DoColRowChanged();
 }
 
@@ -1581,7 +1589,7 @@ void TExcelGridCore::StepInRange(bool forward)
     m_col = c;
     m_row = r;
     EnsureVisible(c, r);
-    InvalidateAll();
+    InvalidateSelection(a, a);
     DoColRowChanged();
 }
 
@@ -1595,7 +1603,7 @@ void TExcelGridCore::EnterKey()
             if (!HasCells())
                 return;
             if (s != orig)
-                UserSetCell(m_col, m_row, s);
+                SafeUserSetCell(m_col, m_row, s);
         }
     }
     const QString t = Cells(m_col, m_row);
@@ -1635,7 +1643,7 @@ void TExcelGridCore::DeleteKey()
     for (int r = area.top(); r <= area.bottom() && r < m_rowCount; ++r)
         for (int c : cols)
             if (c < ColCount())
-                UserSetCell(c, r, QString());
+                SafeUserSetCell(c, r, QString());
     EndBulk(was);
 }
 
@@ -1808,7 +1816,7 @@ void TExcelGridCore::KeyPress(QChar ch)
         return;
     }
     CloseEditing();
-    UserSetCell(m_col, m_row, m_typing);
+    SafeUserSetCell(m_col, m_row, m_typing);
     if (!HasCells())
         return;
     EnsureVisible(m_col, m_row);
@@ -1843,7 +1851,6 @@ void TExcelGridCore::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
             m_row = r;
             SelectSingle();
             InvalidateSelection(old, m_selectArea);
-            InvalidateAll();
         }
         DoColRowChanged();
         break;

@@ -226,6 +226,8 @@ public:
     // A change made by the user: column ReadOnly, OnCellChanging and OnCellChange
     // apply. Returns true when the cell was changed.
     bool UserSetCell(int c, int r, const QString &s);
+    // The same, doing nothing for a cell outside the grid (used by bulk edits).
+    bool SafeUserSetCell(int c, int r, const QString &s);
 
     int ColCount() const { return m_columns->Count(); }
     void SetColCount(int n);

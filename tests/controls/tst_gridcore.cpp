@@ -121,6 +121,7 @@ private slots:
     void columnResizeByDrag();
     void columnResizeWithFitToWidth();
     void rowCountKeepsStoredTexts();
+    void handlersMayReshapeTheGrid();
 };
 
 // ------------------------------------------------------------------ header
@@ -1118,6 +1119,38 @@ void TestGridCore::rowCountKeepsStoredTexts()
     g.Clear();
     QCOMPARE(g.Cells(0, 4), QString());
     QCOMPARE(g.RowCount(), 5);
+}
+
+void TestGridCore::handlersMayReshapeTheGrid()
+{
+    // A window's handlers may add, delete or fill rows in the middle of a bulk
+    // edit; the edit goes on with what is left and never raises.
+    Grid g(3, 4);
+    g.SetAutoAddRow(true);
+    g.OnInsertRow = [&](QObject *, int r) { g.SetCells(2, r, QStringLiteral("new")); };
+    g.OnCellChange = [&](QObject *, int, int r, QString &s) {
+        if (s == QStringLiteral("cut"))
+            g.SetRowCount(r);
+    };
+    g.SetRow(2);
+    g.PasteText(QStringLiteral("a\tb\nc\tcut\ne\tf\ng\th\n"));
+    QCOMPARE(g.Cells(0, 2), QStringLiteral("a"));
+    QVERIFY(g.RowCount() >= 3);
+    g.SetRowCount(6);
+    g.SetSelectArea(area(0, 0, 1, 5));
+    g.OnCellChange = [&](QObject *, int, int, QString &) { g.SetColCount(1); };
+    g.key(Qt::Key_Delete);
+    g.SetColCount(3);
+    g.SetCells(0, 0, "1");
+    g.OnCellChange = [&](QObject *, int, int, QString &) { g.SetRowCount(1); };
+    g.FillFromSource(area(0, 0, 0, 0), area(0, 0, 2, 5));
+    QCOMPARE(g.RowCount(), 1);
+    g.OnCellAssignment = [&](QObject *, int, int, QString &s) {
+        g.SetRowCount(0);
+        s = QStringLiteral("x");
+    };
+    g.key(Qt::Key_Return);
+    QCOMPARE(g.Row(), -1);
 }
 
 QTEST_MAIN(TestGridCore)
