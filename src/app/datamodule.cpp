@@ -119,3 +119,14 @@ bool TDataModule1::Reconnect(QString *error)
         return true;
     return Connect(m_params, error);
 }
+
+bool TDataModule1::AddReplaceModel()
+{
+    if (!DBOperate)
+        return false;
+    if (!Schema::ensure(*DBOperate).ok)
+        return false;
+    // The account called admin is always an administrator.
+    return DBOperate->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserType = ? WHERE UserName = ?"),
+                                {1, QStringLiteral("admin")}) >= 0;
+}

@@ -25,6 +25,10 @@ public:
     void Disconnect();
     bool IsConnected() const;
 
+    // Brings an older database up to the current form (run after every
+    // login); on a current database it changes nothing. False when a step failed.
+    bool AddReplaceModel();
+
     QSqlDatabase ADOConnection1() const;
     const SqlDialect &dialect() const { return *m_dialect; }
     const ConnParams &params() const { return m_params; }

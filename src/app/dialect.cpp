@@ -84,6 +84,11 @@ public:
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name = ? COLLATE NOCASE");
     }
 
+    QString columnTypeSql() const override
+    {
+        return QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+    }
+    QString alterColumnTypeSql(const QString &, const ColumnDef &) const override { return {}; }
     QString columnType(const ColumnDef &col) const override
     {
         switch (col.type) {
@@ -202,6 +207,17 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal AND lower(tgname) = lower(?)");
     }
+    QString columnTypeSql() const override
+    {
+        return QStringLiteral("SELECT udt_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)");
+    }
+    QString alterColumnTypeSql(const QString &table, const ColumnDef &col) const override
+    {
+        const QString using_ = col.type == ColType::Blob ? QStringLiteral("NULL") : col.name + QStringLiteral("::text");
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %4")
+            .arg(table, col.name, columnType(col), using_);
+    }
     QString columnType(const ColumnDef &col) const override
     {
         switch (col.type) {
@@ -305,6 +321,20 @@ public:
     {
         return QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?");
     }
+    QString columnTypeSql() const override
+    {
+        return QStringLiteral("SELECT TYPE_NAME(system_type_id) FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?");
+    }
+    QString alterColumnTypeSql(const QString &table, const ColumnDef &col) const override
+    {
+        // Existing installations keep their own text and picture types.
+        QString type = columnType(col);
+        if (col.type == ColType::Text)
+            type = QStringLiteral("VARCHAR(%1)").arg(col.length);
+        else if (col.type == ColType::Blob)
+            type = QStringLiteral("IMAGE");
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(table, col.name, type);
+    }
     QString columnType(const ColumnDef &col) const override
     {
         switch (col.type) {
@@ -401,6 +431,20 @@ QString SqlDialect::concat(const QStringList &parts) const
 bool SqlDialect::begin(QSqlDatabase &db) const { return db.transaction(); }
 bool SqlDialect::commit(QSqlDatabase &db) const { return db.commit(); }
 bool SqlDialect::rollback(QSqlDatabase &db) const { return db.rollback(); }
+
+bool SqlDialect::isTextTypeName(const QString &typeName)
+{
+    const QString t = typeName.trimmed().toLower();
+    return t.contains(QLatin1String("char")) || t.contains(QLatin1String("text")) || t == QLatin1String("citext")
+           || t.contains(QLatin1String("clob"));
+}
+
+bool SqlDialect::isBlobTypeName(const QString &typeName)
+{
+    const QString t = typeName.trimmed().toLower();
+    return t == QLatin1String("image") || t == QLatin1String("bytea") || t.contains(QLatin1String("blob"))
+           || t.contains(QLatin1String("binary"));
+}
 
 QString SqlDialect::columnSql(const ColumnDef &col) const
 {

@@ -62,6 +62,15 @@ public:
     virtual QString indexExistsSql() const = 0;     // ? = index name
     virtual QString triggerExistsSql() const = 0;   // ? = trigger name
 
+    // Data type of a column as the catalog names it (? = table, ? = column).
+    virtual QString columnTypeSql() const = 0;
+    // Whether such a catalog type name is a text or a binary large object type.
+    static bool isTextTypeName(const QString &typeName);
+    static bool isBlobTypeName(const QString &typeName);
+    // Changes a column to the type of its definition; empty where the backend
+    // has no such statement (SQLite columns take any value).
+    virtual QString alterColumnTypeSql(const QString &table, const ColumnDef &col) const = 0;
+
     // DDL.
     virtual QString columnType(const ColumnDef &col) const = 0;
     virtual QString columnSql(const ColumnDef &col) const;

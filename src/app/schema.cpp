@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "debuglog.h"
 #include "dialect.h"
 #include "querypool.h"
 #include "schemadef.h"
@@ -41,6 +42,7 @@ Result ensure(TBaseDbMrg &pool)
 {
     Result r;
     const SqlDialect &d = pool.dialect();
+    // Statements of the first phase run in one transaction and must all succeed.
     auto run = [&](const QString &sql, const QString &what, const QVariantList &values = {}) {
         if (pool.ExecAnSql(sql, values) < 0) {
             r.ok = false;
@@ -54,13 +56,87 @@ Result ensure(TBaseDbMrg &pool)
         pool.ExecAnSql(sql);   // pragmas and extensions that are already there
 
     const bool newDatabase = !tableExists(pool, QStringLiteral("UserAccount"));
+    const bool quotePriceExisted = !newDatabase && tableExists(pool, QStringLiteral("QuotePrice"));
+    const bool quoteBaoExisted = !newDatabase && tableExists(pool, QStringLiteral("QuoteBao"));
+
+    // Phase 1: tables, their columns and types, and the data that comes with them.
     if (!pool.StartBatch())
         return {false, {}};
     for (const TableDef &t : tables()) {
-        if (!tableExists(pool, t.name) && !run(d.createTableSql(t), t.name))
+        if (!tableExists(pool, t.name)) {
+            if (!run(d.createTableSql(t), t.name))
+                break;
+            continue;
+        }
+        for (const ColumnDef &c : t.columns)
+            if (!columnExists(pool, t.name, c.name) && !run(d.addColumnSql(t.name, c), t.name + QLatin1Char('.') + c.name))
+                break;
+        if (!r.ok)
             break;
+    }
+    // Columns that older releases kept as numbers or as another picture type.
+    const QList<QPair<QString, QString>> retyped = {{QStringLiteral("QuotePrice"), QStringLiteral("ExpectPrice")},
+                                                    {QStringLiteral("QuotePrice"), QStringLiteral("QuotePrice")},
+                                                    {QStringLiteral("Companys"), QStringLiteral("LogoImg")}};
+    for (const auto &[tableName, columnName] : retyped) {
+        if (!r.ok || newDatabase)
+            break;
+        const ColumnDef *c = table(tableName)->column(columnName);
+        TPoolQuery *q = pool.OpenDataset(d.columnTypeSql(), {tableName, columnName});
+        const QString typeName = q->value(0).toString();
+        q->close();
+        const bool right = c->type == ColType::Blob ? SqlDialect::isBlobTypeName(typeName)
+                                                    : SqlDialect::isTextTypeName(typeName);
+        const QString alter = d.alterColumnTypeSql(tableName, *c);
+        if (!right && !alter.isEmpty())
+            run(alter, tableName + QLatin1Char('.') + columnName);
+    }
+    // Quotes of enquiries answered before replies had a table of their own
+    // become replies, once: when the reply table is made.
+    if (r.ok && quotePriceExisted && !quoteBaoExisted)
+        run(QStringLiteral("INSERT INTO QuoteBao (QuotePriceGUID, BaoLinkMan, QuotePrice, AddTime, Remark, AddUserID, "
+                           "AddUserName) SELECT QuotePriceGUID, AddUsername, QuotePrice, CreateTime, Remark, "
+                           "AddUserid, AddUsername FROM QuotePrice WHERE Finished = ?"),
+            QString(), {1});
+    // Tables that hold exactly one row, which the program only ever updates.
+    if (r.ok && r.created.contains(QStringLiteral("Companys")))
+        run(QStringLiteral("INSERT INTO Companys (MysellSign, SELLDISPLINE) VALUES (?, ?)"), QString(),
+            {QStringLiteral("CK"), QStringLiteral("1")});
+    if (r.ok && r.created.contains(QStringLiteral("virtualset")))
+        run(QStringLiteral("INSERT INTO virtualset (QuantityType, QuantityAdd, CostPricetype, Costpriceadd, "
+                           "ppricetype, ppriceadd) VALUES (0, 0, 0, 0, 0, 0)"),
+            QString());
+    if (r.ok)
+        r.ok = pool.CommitBatch();
+    else
+        pool.CancelBatch();
+    if (!r.ok) {
+        r.created.clear();
+        return r;
+    }
+
+    // Phase 2: indexes and triggers, each on its own. On a new database they
+    // must all be made; on an existing one a step that the stored data
+    // prevents (a unique index over duplicates) is written to the exception
+    // log and left for the next start, so the program still opens.
+    auto step = [&](const QStringList &statements, const QString &what) {
+        if (newDatabase) {
+            for (const QString &sql : statements)
+                if (!run(sql, QString()))
+                    return false;
+        } else {
+            for (const QString &sql : statements)
+                if (pool.ExecAnSql(sql) < 0) {
+                    ExceptionLog::Log(QStringLiteral("数据库结构升级未完成: ") + what);
+                    return true;
+                }
+        }
+        r.created << what;
+        return true;
+    };
+    for (const TableDef &t : tables()) {
         for (const IndexDef &i : t.indexes)
-            if (!indexExists(pool, i.name) && !run(d.createIndexSql(t.name, i), i.name))
+            if (!indexExists(pool, i.name) && !step({d.createIndexSql(t.name, i)}, i.name))
                 break;
         if (!r.ok)
             break;
@@ -72,35 +148,12 @@ Result ensure(TBaseDbMrg &pool)
             const bool there = s.kind == SqlDialect::SearchStep::Table   ? tableExists(pool, s.name)
                                : s.kind == SqlDialect::SearchStep::Index ? indexExists(pool, s.name)
                                                                          : triggerExists(pool, s.name);
-            if (there)
-                continue;
-            for (const QString &sql : s.sql)
-                if (!run(sql, QString()))
-                    break;
-            if (!r.ok)
+            if (!there && !step(s.sql, s.name))
                 break;
-            r.created << s.name;
         }
     }
-    // Tables that hold exactly one row, which the program only ever updates.
-    if (r.ok && r.created.contains(QStringLiteral("Companys")))
-        run(QStringLiteral("INSERT INTO Companys (MysellSign, SELLDISPLINE) VALUES (?, ?)"), QString(),
-            {QStringLiteral("CK"), QStringLiteral("1")});
-    if (r.ok && r.created.contains(QStringLiteral("virtualset")))
-        run(QStringLiteral("INSERT INTO virtualset (QuantityType, QuantityAdd, CostPricetype, Costpriceadd, "
-                           "ppricetype, ppriceadd) VALUES (0, 0, 0, 0, 0, 0)"),
-            QString());
-    if (r.ok && (newDatabase || !triggerExists(pool, SqlDialect::adminTriggerName()))) {
-        for (const QString &sql : d.adminTriggerSql())
-            if (!run(sql, QString()))
-                break;
-        if (r.ok)
-            r.created << SqlDialect::adminTriggerName();
-    }
-    if (r.ok)
-        r.ok = pool.CommitBatch();
-    else
-        pool.CancelBatch();
+    if (r.ok && !triggerExists(pool, SqlDialect::adminTriggerName()))
+        step(d.adminTriggerSql(), SqlDialect::adminTriggerName());
     if (!r.ok)
         r.created.clear();
     return r;
