@@ -16,7 +16,7 @@ void applyRule(QObject *node, const QString &formName, bool admin)
         if (qobject_cast<Tbaseform *>(child))
             continue;
         if (child->property("tag").toInt() > 0) {
-            const bool allowed = admin || UserRightList.contains(formName + child->objectName());
+            const bool allowed = admin || UserRightList.contains(formName + child->objectName(), Qt::CaseInsensitive);
             if (auto *w = qobject_cast<QWidget *>(child))
                 w->setEnabled(allowed);
             else if (auto *a = qobject_cast<QAction *>(child))
@@ -41,7 +41,7 @@ void Tbaseform::Checkrule(QWidget *f)
 
 bool Tbaseform::HasRight(const QString &key)
 {
-    return CurrentUserType == 1 || UserRightList.contains(key);
+    return CurrentUserType == 1 || UserRightList.contains(key, Qt::CaseInsensitive);
 }
 
 void Tbaseform::setTag(QObject *control, int tag)

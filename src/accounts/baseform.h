@@ -13,7 +13,8 @@ public:
 
     // The function-privilege rule: every object below f whose dynamic property
     // "tag" is above 0 is enabled when f's objectName followed by its own
-    // objectName is in UserRightList, or the user is an administrator. Objects
+    // objectName is in UserRightList (compared without regard to case, like the
+    // database compares the keys), or the user is an administrator. Objects
     // without the tag keep their state. Windows of their own below f (other
     // Tbaseform windows, such as docked tabs) are left to their own rule.
     static void Checkrule(QWidget *f);

@@ -1,9 +1,9 @@
 #include "logform.h"
 
+#include "app/fileio.h"
 #include "app/msgbox.h"
 #include "bllaccount.h"
 #include "blloperatelog.h"
-#include "csvtext.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -275,9 +275,24 @@ void TLogForm::btnoutputClick()
     const QString chosen = chooseSaveFile ? chooseSaveFile(this) : QString();
     if (chosen.isEmpty())
         return;
-    QString error;
-    if (!CsvText::writeFile(exportFileName(chosen), exportRows(), &error)) {
-        MsgBox::warn(QStringLiteral("导出失败：") + error, this);
+    const QList<QStringList> lines = exportRows();
+    TImportTable table;
+    table.columns = lines.first();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QVariantList row;
+        for (const QString &cell : lines.at(i))
+            row << cell;
+        table.rows << row;
+    }
+    bool written = false;
+    try {
+        written = ExportToCsv(QString(), table, exportFileName(chosen));
+    } catch (const ZelkoError &e) {
+        MsgBox::warn(e.message(), this);
+        return;
+    }
+    if (!written) {
+        MsgBox::warn(QStringLiteral("导出失败"), this);
         return;
     }
     MsgBox::info(QStringLiteral("导出完毕"), this);
