@@ -2,14 +2,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 namespace xlsx {
@@ -27,40 +28,88 @@ const QString kRelNsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDo
 
 // ---- zip parts ----
 
+// Reads the current entry of an open zip file as a sequential device, so that
+// QXmlStreamReader can parse an entry of any size without holding it whole.
+class ZipEntryDevice : public QIODevice
+{
+public:
+    explicit ZipEntryDevice(unzFile zip) : m_zip(zip) {}
+    bool isSequential() const override { return true; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return -1;
+        if (m_done || maxSize <= 0)
+            return 0;   // QIODevice asks for 0 bytes now and then: not the end
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            m_failed = true;   // inflate error
+            return -1;
+        }
+        if (n == 0)
+            m_done = true;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    bool m_failed = false;
+    bool m_done = false;
+};
+
 class Package
 {
 public:
-    explicit Package(const QString &fileName) : m_zip(fileName) {}
-    ~Package() { if (m_zip.isOpen()) m_zip.close(); }
-    bool open() { return m_zip.open(QuaZip::mdUnzip); }
-    bool has(const QString &part) { return m_zip.setCurrentFile(part, QuaZip::csInsensitive); }
+    explicit Package(const QString &fileName) : m_name(QFile::encodeName(fileName)) {}
+    ~Package() { if (m_zip) unzClose(m_zip); }
+    bool open()
+    {
+        m_zip = unzOpen64(m_name.constData());
+        return m_zip != nullptr;
+    }
+    bool has(const QString &part)
+    {
+        return unzLocateFile(m_zip, part.toUtf8().constData(), 2 /* ignore case */) == UNZ_OK;
+    }
 
     // Runs fn on a reader of the part. False when the part is missing, too
     // large, not well-formed XML or fails its checksum, or when fn says so.
     template <class Fn>
     bool read(const QString &part, Fn fn)
     {
-        if (!m_zip.setCurrentFile(part, QuaZip::csInsensitive))
+        if (!has(part))
             return false;
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > quint64(kMaxEntrySize))
             return false;
-        if (file.usize() > kMaxEntrySize) {
-            file.close();
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
-        }
-        QXmlStreamReader xml(&file);
+        ZipEntryDevice device(m_zip);
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&device);
         bool ok = fn(xml);
-        if (xml.hasError())
+        if (xml.hasError() || device.failed())
             ok = false;
-        file.close();
-        if (file.getZipError() != UNZ_OK)
+        // Read what the parser left, so that the checksum is tested on the whole entry.
+        char rest[4096];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, rest, sizeof rest)) > 0) {
+        }
+        if (n < 0)
+            ok = false;
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK)   // UNZ_CRCERROR
             ok = false;
         return ok;
     }
 
 private:
-    QuaZip m_zip;
+    QByteArray m_name;
+    unzFile m_zip = nullptr;
 };
 
 struct Rel

@@ -1,5 +1,5 @@
 #pragma once
-// Office Open XML workbooks (.xlsx): the first worksheet read with QuaZip and
+// Office Open XML workbooks (.xlsx): the first worksheet read with minizip and
 // QXmlStreamReader, a one-sheet workbook written with libxlsxwriter.
 #include <QList>
 #include <QString>
