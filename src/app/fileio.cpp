@@ -63,6 +63,56 @@ bool finishImport(bool ok, QList<QVariantList> &&rows, TImportTable &table)
     return true;
 }
 
+bool readCsv(const QString &filename, QList<QVariantList> &rows, const TFileProgress &progress)
+{
+    QFile f(filename);
+    if (!QFileInfo(filename).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    f.close();
+    const QString text = csv::decode(bytes);
+    bool cancelled = false;
+    qint64 records = 0;
+    csv::parse(text, [&](QStringList &&record) {
+        QVariantList cells;
+        cells.reserve(record.size());
+        bool any = false;
+        for (const QString &s : record) {
+            if (s.isEmpty()) {
+                cells.append(QVariant());
+            } else {
+                cells.append(csv::unguardFormula(s));
+                any = true;
+            }
+        }
+        if (any)
+            rows.append(std::move(cells));
+        if (progress && ++records % kProgressStep == 0 && !progress(records, 0)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    });
+    return !cancelled;
+}
+
+// Runs a reader; any failure, a thrown one included (out of memory on a
+// hostile file, say), leaves the table empty and gives false.
+template <class Reader>
+bool guardedImport(TImportTable &table, Reader read)
+{
+    try {
+        QList<QVariantList> rows;
+        const bool ok = read(rows);
+        return finishImport(ok, std::move(rows), table);
+    } catch (const std::exception &) {
+        table.clear();
+        return false;
+    }
+}
+
 QByteArray fileSignature(const QString &filename)
 {
     QFile f(filename);
@@ -319,60 +369,23 @@ bool ImportFile(const QString &filename, TImportTable &table, const TFileProgres
 
 bool ImportXls(const QString &filename, TImportTable &table, const TFileProgress &progress)
 {
-    QList<QVariantList> rows;
-    const bool ok = xls::readFirstSheet(filename, rows, progress);
-    return finishImport(ok, std::move(rows), table);
+    return guardedImport(table, [&](QList<QVariantList> &rows) {
+        return xls::readFirstSheet(filename, rows, progress);
+    });
 }
 
 bool ImportXlsx(const QString &filename, TImportTable &table, const TFileProgress &progress)
 {
-    QList<QVariantList> rows;
-    bool ok = false;
-    try {
-        ok = xlsx::readFirstSheet(filename, rows, progress);
-    } catch (const std::exception &) {
-        ok = false;   // out of memory on a hostile file, for one
-    }
-    return finishImport(ok, std::move(rows), table);
+    return guardedImport(table, [&](QList<QVariantList> &rows) {
+        return xlsx::readFirstSheet(filename, rows, progress);
+    });
 }
 
 bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress &progress)
 {
-    QFile f(filename);
-    if (!QFileInfo(filename).isFile() || !f.open(QIODevice::ReadOnly)) {
-        table.clear();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        table.clear();
-        return false;
-    }
-    f.close();
-    const QString text = csv::decode(bytes);
-    QList<QVariantList> rows;
-    bool cancelled = false;
-    csv::parse(text, [&](QStringList &&record) {
-        QVariantList cells;
-        cells.reserve(record.size());
-        bool any = false;
-        for (const QString &s : record) {
-            if (s.isEmpty()) {
-                cells.append(QVariant());
-            } else {
-                cells.append(csv::unguardFormula(s));
-                any = true;
-            }
-        }
-        if (any)
-            rows.append(std::move(cells));
-        if (progress && rows.size() % kProgressStep == 0 && !progress(rows.size(), 0)) {
-            cancelled = true;
-            return false;
-        }
-        return true;
+    return guardedImport(table, [&](QList<QVariantList> &rows) {
+        return readCsv(filename, rows, progress);
     });
-    return finishImport(!cancelled, std::move(rows), table);
 }
 
 // ---- exports ----

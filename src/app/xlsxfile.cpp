@@ -196,6 +196,27 @@ QString unescapeText(const QString &s)
     return out;
 }
 
+// The reverse for writing: a literal "_xHHHH_" in the text gets the escaped
+// underscore in front so that a reader does not take it for a character code
+// (libxlsxwriter escapes control characters itself, but not this).
+QString escapeLiteralCodes(const QString &s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size() + 7);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok)
+                out += QLatin1String("_x005F");
+        }
+        out += s[i];
+    }
+    return out;
+}
+
 // Text of a shared-string item or an inline string: the <t> elements, plain
 // or in rich-text runs; phonetic guides (<rPh>) are not part of the text.
 QString readStringItem(QXmlStreamReader &x)
@@ -347,22 +368,42 @@ bool parseCellRef(QStringView ref, int &col, int &row)
     return true;
 }
 
+// Day and time of day of a serial date-time; false outside 1900 (1904) to 9999.
+bool splitSerial(double serial, bool date1904, QDate &day, QTime &time)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
+        return false;
+    const qint64 secs = qint64(std::llround(serial * 86400.0));
+    const qint64 days = secs / 86400;
+    QDate base;
+    if (date1904)
+        base = QDate(1904, 1, 1);
+    else
+        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    day = base.addDays(days);
+    if (!day.isValid() || day.year() > 9999)
+        return false;
+    time = QTime::fromMSecsSinceStartOfDay(int(secs % 86400) * 1000);
+    return true;
+}
+
 QVariant numberValue(double v, NumKind kind, bool date1904)
 {
     if (kind == NumKind::Number)
         return v;
-    const QDateTime dt = fromSerial(v, date1904);
-    if (!dt.isValid())
+    QDate day;
+    QTime time;
+    if (!splitSerial(v, date1904, day, time))
         return v;
     switch (kind) {
     case NumKind::Date:
-        return dt.date();
+        return day;
     case NumKind::Time:
-        if (v >= 0 && v < 1)
-            return dt.time();
-        return dt;
+        if (v < 1)
+            return time;
+        return QDateTime(day, time);
     default:
-        return dt;
+        return QDateTime(day, time);
     }
 }
 
@@ -388,20 +429,11 @@ double toSerial(const QDateTime &dt)
 
 QDateTime fromSerial(double serial, bool date1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
+    QDate day;
+    QTime time;
+    if (!splitSerial(serial, date1904, day, time))
         return QDateTime();
-    const qint64 secs = qint64(std::llround(serial * 86400.0));
-    const qint64 days = secs / 86400;
-    const int sod = int(secs % 86400);
-    QDate base;
-    if (date1904)
-        base = QDate(1904, 1, 1);
-    else
-        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    const QDate d = base.addDays(days);
-    if (!d.isValid() || d.year() > 9999)
-        return QDateTime();
-    return QDateTime(d, QTime(0, 0).addSecs(sod));
+    return QDateTime(day, time);
 }
 
 // ---- reading ----
@@ -521,7 +553,7 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
             }
             if (col >= kMaxColumns)
                 return false;
-            const QString type = a.value(QLatin1String("t")).toString();
+            const QStringView type = a.value(QLatin1String("t"));
             bool styleOk = false;
             const int style = a.value(QLatin1String("s")).toInt(&styleOk);
             QString v;
@@ -635,7 +667,7 @@ bool write(const QString &fileName, const QStringList &header, qint64 rowCount, 
             return true;
         if (text.size() > kMaxCellText)
             return false;
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = escapeLiteralCodes(text).toUtf8();
         return worksheet_write_string(ws, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
     };
     for (int c = 0; ok && c < header.size(); ++c)

@@ -121,6 +121,7 @@ private slots:
     void failedImports();
     void extensionChoosesReader_data();
     void extensionChoosesReader();
+    void csvReadsOnlyItsOwnFile();
     void tableLookUp();
 
     // CSV text.
@@ -281,6 +282,19 @@ void TstFileIo::extensionChoosesReader()
     QVERIFY(ImportFile(target, t));
     QCOMPARE(t.columns, kSampleColumns);
     QCOMPARE(texts(t), kSampleRows);
+}
+
+void TstFileIo::csvReadsOnlyItsOwnFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    writeBytes(folder.filePath(QStringLiteral("a.csv")), "x,y\n1,2\n");
+    writeBytes(folder.filePath(QStringLiteral("b.csv")), "p\nq\n");
+    writeBytes(folder.filePath(QStringLiteral("b.txt")), "other\n");
+    TImportTable t;
+    QVERIFY(ImportFile(folder.filePath(QStringLiteral("b.csv")), t));
+    QCOMPARE(t.columns, QStringList({"p"}));
+    QCOMPARE(texts(t), QList<QStringList>({{"q"}}));
 }
 
 void TstFileIo::tableLookUp()
@@ -458,6 +472,8 @@ void TstFileIo::xlsxRoundTrip()
          QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1)), QVariant(), false},
         {QVariant(), 1234567.891, QVariant(), QVariant(), QTime(0, 0), QVariant()},
         {QStringLiteral("0805"), 1e15, QDate(9999, 12, 31), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral("回车\r\n换行\t制表 _x0041_"), 123456789.123456, QVariant(), QVariant(),
+         QVariant(), QVariant()},
     };
     const QString file = m_tmp.filePath(QStringLiteral("roundtrip.xlsx"));
     QVERIFY(ExportToXlsx(QString(), source, file));
