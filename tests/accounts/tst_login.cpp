@@ -229,6 +229,40 @@ private slots:
         QCOMPARE(column(id, QStringLiteral("LoginTimes")).toInt(), 1);
     }
 
+    // The update check runs before the credentials are tested; when it has
+    // started an update the program ends without a login. Work registered for
+    // after the login runs once per successful login.
+    void updateCheckAndAfterLogin_data()
+    {
+        QTest::addColumn<bool>("updateStarted");
+        QTest::newRow("no update") << false;
+        QTest::newRow("update started") << true;
+    }
+    void updateCheckAndAfterLogin()
+    {
+        QFETCH(bool, updateStarted);
+        if (!openFresh(QStringLiteral("sqlite")))
+            return;
+        const int id = addAccount(QStringLiteral("u"), QStringLiteral("pw"));
+        int checks = 0;
+        int after = 0;
+        bool clientThere = false;
+        TLoginForm::SetUpdateCheck([&](TLoginForm &form) {
+            ++checks;
+            clientThere = form.IdHTTP1 != nullptr;
+            return !updateStarted;
+        });
+        TLoginForm::SetAfterLogin([&] { ++after; });
+        const Outcome o = login(QStringLiteral("u"), QStringLiteral("pw"));
+        TLoginForm::SetUpdateCheck({});
+        TLoginForm::SetAfterLogin({});
+        QCOMPARE(checks, 1);
+        QVERIFY(clientThere);
+        QCOMPARE(o, updateStarted ? Outcome::EndProgram : Outcome::LoggedIn);
+        QCOMPARE(after, updateStarted ? 0 : 1);
+        QCOMPARE(column(id, QStringLiteral("LoginTimes")).toInt(), updateStarted ? 0 : 1);
+    }
+
     // What a login writes into the row, the login state and the log.
     void loginRecords_data() { TestDb::addBackendColumn(); }
     void loginRecords()
