@@ -1,0 +1,169 @@
+#include "bllcompany.h"
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "storesupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+QString trimEnd(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+// The key of the first row, 0 when there is none, -1 when the read failed.
+int firstCompanyId(TBaseDbMrg *p)
+{
+    TPoolQuery *q = p->OpenDataset(
+        p->dialect().limited(QStringLiteral("SELECT CompanyID FROM Companys ORDER BY CompanyID"), 1), QVariantList{});
+    const bool open = q->isOpen();
+    const int id = q->recordCount() > 0 ? DbRead::integer(q->value(0)) : 0;
+    q->close();
+    return open ? id : -1;
+}
+
+} // namespace
+
+std::optional<TModelCompany> BllCompany::GetCompany() const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return std::nullopt;
+    TPoolQuery *q = p->OpenDataset(
+        p->dialect().limited(QStringLiteral("SELECT CompanyID, CompanyEngName, Linkman, Postcode, MysellSign, "
+                                            "SELLFOOT, SELLDISPLINE FROM Companys ORDER BY CompanyID"),
+                             1),
+        QVariantList{});
+    std::optional<TModelCompany> result;
+    if (q->recordCount() > 0) {
+        TModelCompany c;
+        c.CompanyID = DbRead::integer(q->value(0));
+        c.CompanyEngName = DbRead::text(q->value(1));
+        c.Linkman = DbRead::text(q->value(2));
+        c.Postcode = DbRead::text(q->value(3));
+        c.MysellSign = DbRead::text(q->value(4));
+        c.SELLFOOT = DbRead::text(q->value(5));
+        c.SELLDISPLINE = DbRead::text(q->value(6));
+        result = c;
+    }
+    q->close();
+    return result;
+}
+
+bool BllCompany::SaveCompanyInfo(const TModelCompany &value) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    const QVariantList values{trimEnd(value.CompanyEngName), trimEnd(value.Linkman), trimEnd(value.Postcode),
+                              trimEnd(value.MysellSign),     trimEnd(value.SELLFOOT), trimEnd(value.SELLDISPLINE)};
+    return DbRead::inBatch(p, [&] {
+        const int id = firstCompanyId(p);
+        if (id < 0)
+            return false;
+        if (id == 0)
+            return p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyEngName, Linkman, Postcode, MysellSign, "
+                                               "SELLFOOT, SELLDISPLINE) VALUES (?, ?, ?, ?, ?, ?)"),
+                                values) == 1;
+        QVariantList params = values;
+        params << id;
+        return p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyEngName = ?, Linkman = ?, Postcode = ?, "
+                                           "MysellSign = ?, SELLFOOT = ?, SELLDISPLINE = ? WHERE CompanyID = ?"),
+                            params) == 1;
+    });
+}
+
+QByteArray BllCompany::GetLogo(bool *ok) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (ok)
+        *ok = false;
+    if (!p)
+        return {};
+    TPoolQuery *q = p->OpenDataset(
+        p->dialect().limited(QStringLiteral("SELECT LogoImg FROM Companys ORDER BY CompanyID"), 1), QVariantList{});
+    if (ok)
+        *ok = q->isOpen();
+    const QByteArray image = q->recordCount() > 0 ? q->value(0).toByteArray() : QByteArray();
+    q->close();
+    return image;
+}
+
+bool BllCompany::SetLogo(const QByteArray &image) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    return DbRead::inBatch(p, [&] {
+        const int id = firstCompanyId(p);
+        if (id < 0)
+            return false;
+        if (id == 0)
+            return p->ExecAnSql(QStringLiteral("INSERT INTO Companys (LogoImg) VALUES (?)"), {image}) == 1;
+        return p->ExecAnSql(QStringLiteral("UPDATE Companys SET LogoImg = ? WHERE CompanyID = ?"), {image, id}) == 1;
+    });
+}
+
+bool BllCompany::ExchangeLogo(const QString &fileName, bool administrator) const
+{
+    const QFileInfo file(fileName);
+    if (administrator && file.isFile() && file.size() > 1) {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        return SetLogo(f.readAll());
+    }
+    if (!administrator && file.exists())
+        return true;
+    bool ok = false;
+    const QByteArray stored = GetLogo(&ok);
+    if (!ok)
+        return false;
+    // Nothing worth a file: an administrator's limit is ten bytes, and nobody
+    // gets an empty file that would keep a later logo from arriving.
+    if (stored.size() <= (administrator ? 10 : 0))
+        return true;
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(stored);
+    return out.commit();
+}
+
+void BllCompany::ApplyToShared(const TModelCompany &value)
+{
+    CompanyEngName = value.CompanyEngName;
+    if (!value.MysellSign.trimmed().isEmpty())
+        SellOrderSign = value.MysellSign.trimmed();
+    if (!value.SELLFOOT.trimmed().isEmpty())
+        SellFootText = value.SELLFOOT;
+    // A row that never had the setting keeps the program's default (with lines).
+    if (!value.SELLDISPLINE.trimmed().isEmpty())
+        SellShowLines = value.SELLDISPLINE.trimmed() == QLatin1String("1");
+}
+
+void BllCompany::LoadProfile()
+{
+    QSettings s(TSettingIni().path(), QSettings::IniFormat);
+    s.beginGroup(ProfileSection());
+    const auto read = [&s](const char *key) {
+        const QVariant v = s.value(QLatin1String(key));
+        // A value with commas comes back as a list.
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    };
+    CompanyName = read("CompanyName");
+    CompanyCode = read("CompanyCode");
+    CompanyAddress = read("CompanyAddress");
+    CompanyTel = read("CompanyTel");
+    CompanyFax = read("CompanyFax");
+    CompanyEmail = read("CompanyEmail");
+    CompanyWeb = read("CompanyWeb");
+}
