@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,7 +138,14 @@ public:
 class ModelSource : public RowSource
 {
 public:
-    explicit ModelSource(const QAbstractItemModel &m) : m_model(m) {}
+    explicit ModelSource(const QAbstractItemModel &m) : m_model(m)
+    {
+        // A model that fetches on demand (QSqlQueryModel) shows only what it
+        // fetched so far: the export takes every row.
+        auto &model = const_cast<QAbstractItemModel &>(m);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+    }
     qint64 rowCount() const override { return m_model.rowCount(); }
     int columnCount() const override { return m_model.columnCount(); }
     QString columnName(int c) const override
@@ -283,8 +291,7 @@ QString numberText(double d)
         return QString();
     if (d == std::trunc(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
-    QString s = QString::number(d, 'g', 15);
-    return s;
+    return QString::number(d, 'g', 15);
 }
 
 } // namespace

@@ -95,8 +95,9 @@ bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress
 // spreadsheet would run as a formula (first character "=", "+", "-" or "@",
 // and not a plain number such as -12.5) is written with a leading apostrophe
 // so that it stays text; ImportCSV removes that apostrophe again.
-// Model: display values of the top-level rows, column names from the
-// horizontal header. Query: every fetched row, whatever its cursor position.
+// Model: display values of the top-level rows (a model that fetches on demand
+// is fetched to the end first), column names from the horizontal header.
+// Query: every fetched row, whatever its cursor position.
 bool ExportToCsv(const QString &IncludeTitle, const QAbstractItemModel &model,
                  const QString &Filename, const TFileProgress &progress = {});
 bool ExportToCsv(const QString &IncludeTitle, const TPoolQuery &ds,
