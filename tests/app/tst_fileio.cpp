@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -456,6 +457,17 @@ void TstFileIo::exportFromQuery()
         QVERIFY(ImportCSV(file, back));
         QCOMPARE(back.text(1, QStringLiteral("PModel")), QStringLiteral("=HYPERLINK(1)"));
         pool.BackToPool(q);
+
+        // A model that fetches on demand is exported whole, not the first batch.
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                      "where i < 1000) select i from n"), db);
+        QVERIFY(model.rowCount() < 1000);
+        const QString all = m_tmp.filePath(QStringLiteral("model-all.csv"));
+        QVERIFY(ExportToCsv(QString(), model, all));
+        QVERIFY(ImportCSV(all, back));
+        QCOMPARE(back.rowCount(), 1000);
+        QCOMPARE(back.text(999, QStringLiteral("i")), QStringLiteral("1000"));
     }
     QSqlDatabase::removeDatabase(conn);
 }
