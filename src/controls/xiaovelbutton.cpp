@@ -72,8 +72,9 @@ void Txiaovelbutton::applyFontColor()
 
 void Txiaovelbutton::centreLabel()
 {
-    const QSize hint = m_label->sizeHint();
-    m_label->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+    // The caption covers the button and draws its text in the middle, so a
+    // caption wider than the button is cut at the border, not beyond it.
+    m_label->setGeometry(rect());
 }
 
 void Txiaovelbutton::paintEvent(QPaintEvent *)
