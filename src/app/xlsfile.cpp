@@ -2,9 +2,11 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
+
+#include <freexl.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -14,13 +16,40 @@
 #include <unistd.h>
 #endif
 
-#include <freexl.h>
-
 namespace xls {
 
 namespace {
 
 constexpr qint64 kProgressStep = 2000;
+
+// One cell as FreeXL gives it: its type and either a number or UTF-8 text.
+struct RawCell
+{
+    quint8 type = FREEXL_CELL_NULL;
+    double number = 0;
+    QByteArray text;
+};
+using RawRow = QList<RawCell>;
+
+QDataStream &operator<<(QDataStream &s, const RawCell &c)
+{
+    s << c.type;
+    if (c.type == FREEXL_CELL_INT || c.type == FREEXL_CELL_DOUBLE)
+        s << c.number;
+    else if (c.type != FREEXL_CELL_NULL)
+        s << c.text;
+    return s;
+}
+
+QDataStream &operator>>(QDataStream &s, RawCell &c)
+{
+    s >> c.type;
+    if (c.type == FREEXL_CELL_INT || c.type == FREEXL_CELL_DOUBLE)
+        s >> c.number;
+    else if (c.type != FREEXL_CELL_NULL)
+        s >> c.text;
+    return s;
+}
 
 // Closes the FreeXL handle on every path (FreeXL wants it closed even after a
 // failed open).
@@ -31,40 +60,10 @@ public:
     const void *h = nullptr;
 };
 
-QVariant cellValue(const FreeXL_CellValue &cell)
-{
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return double(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return cell.value.double_value;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: {
-        const QString s = cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-        return s.isEmpty() ? QVariant() : QVariant(s);
-    }
-    case FREEXL_CELL_DATE: {
-        const QString s = QString::fromLatin1(cell.value.text_value);
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? QVariant(d) : QVariant(s);
-    }
-    case FREEXL_CELL_DATETIME: {
-        const QString s = QString::fromLatin1(cell.value.text_value);
-        const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.isValid() ? QVariant(dt) : QVariant(s);
-    }
-    case FREEXL_CELL_TIME: {
-        const QString s = QString::fromLatin1(cell.value.text_value);
-        const QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
-        return t.isValid() ? QVariant(t) : QVariant(s);
-    }
-    default:
-        return QVariant();
-    }
-}
-
-bool readDirect(const QByteArray &path, QList<QVariantList> &rows,
-                const std::function<bool(qint64, qint64)> &progress)
+// The non-empty rows of the first sheet as FreeXL gives them; only FreeXL and
+// plain memory are used here (this runs in the child process).
+bool readRaw(const QByteArray &path, QList<RawRow> &rows,
+             const std::function<bool(qint64, qint64)> &progress)
 {
     Handle xl;
     if (freexl_open(path.constData(), &xl.h) != FREEXL_OK)
@@ -80,16 +79,37 @@ bool readDirect(const QByteArray &path, QList<QVariantList> &rows,
         return false;
 
     for (unsigned int r = 0; r < rowCount; ++r) {
-        QVariantList cells;
+        RawRow cells;
         int last = -1;
         for (unsigned short c = 0; c < colCount; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xl.h, r, c, &cell) != FREEXL_OK)
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(xl.h, r, c, &value) != FREEXL_OK)
                 return false;
-            QVariant v = cellValue(cell);
-            if (!v.isNull())
+            RawCell cell;
+            cell.type = value.type;
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                cell.number = value.value.int_value;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell.number = value.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                cell.text = QByteArray(value.value.text_value ? value.value.text_value : "");
+                if (cell.text.isEmpty())
+                    cell.type = FREEXL_CELL_NULL;
+                break;
+            default:
+                cell.type = FREEXL_CELL_NULL;
+                break;
+            }
+            if (cell.type != FREEXL_CELL_NULL)
                 last = c;
-            cells.append(std::move(v));
+            cells.append(std::move(cell));
         }
         if (last < 0)
             continue;   // empty row
@@ -99,6 +119,47 @@ bool readDirect(const QByteArray &path, QList<QVariantList> &rows,
             return false;
     }
     return true;
+}
+
+QVariant cellValue(const RawCell &cell)
+{
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+    case FREEXL_CELL_DOUBLE:
+        return cell.number;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return QString::fromUtf8(cell.text);
+    case FREEXL_CELL_DATE: {
+        const QString s = QString::fromLatin1(cell.text);
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant(s);
+    }
+    case FREEXL_CELL_DATETIME: {
+        const QString s = QString::fromLatin1(cell.text);
+        const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? QVariant(dt) : QVariant(s);
+    }
+    case FREEXL_CELL_TIME: {
+        const QString s = QString::fromLatin1(cell.text);
+        const QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+        return t.isValid() ? QVariant(t) : QVariant(s);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void convert(const QList<RawRow> &raw, QList<QVariantList> &rows)
+{
+    rows.reserve(raw.size());
+    for (const RawRow &r : raw) {
+        QVariantList cells;
+        cells.reserve(r.size());
+        for (const RawCell &c : r)
+            cells.append(cellValue(c));
+        rows.append(std::move(cells));
+    }
 }
 
 #ifdef Q_OS_UNIX
@@ -117,10 +178,12 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // FreeXL reads out of bounds on some damaged files (seen on cut and altered
-// workbooks), so the workbook is parsed in a child process: whatever the file
-// does to the parser, the program gets the rows or false. While it waits the
-// parent reports progress (total unknown) so that the user can cancel.
-bool readIsolated(const QByteArray &path, QList<QVariantList> &rows,
+// workbooks), so the workbook is parsed in a child process that only runs
+// FreeXL and sends the raw cells back: whatever the file does to the parser,
+// the program gets the rows or false. While it waits the parent reports
+// progress (total unknown) so that the user can cancel; a parse that has not
+// finished after ten minutes is given up.
+bool readIsolated(const QByteArray &path, QList<RawRow> &rows,
                   const std::function<bool(qint64, qint64)> &progress)
 {
     int fds[2];
@@ -134,30 +197,30 @@ bool readIsolated(const QByteArray &path, QList<QVariantList> &rows,
     }
     if (pid == 0) {
         ::close(fds[0]);
-        QList<QVariantList> childRows;
-        const bool ok = readDirect(path, childRows, {});
+        QList<RawRow> childRows;
+        const bool ok = readRaw(path, childRows, {});
         QByteArray out;
         {
             QDataStream stream(&out, QIODevice::WriteOnly);
             stream << ok << childRows;
         }
         const bool sent = writeAll(fds[1], out);
-        ::close(fds[1]);
         ::_exit(sent ? 0 : 1);
     }
 
     ::close(fds[1]);
     QByteArray in;
-    bool cancelled = false;
+    bool abandoned = false;
+    const QDeadlineTimer deadline(10 * 60 * 1000);
     char buffer[65536];
     for (;;) {
         pollfd pfd{fds[0], POLLIN, 0};
         const int ready = ::poll(&pfd, 1, 100);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0) {
-            if (progress && !progress(0, 0)) {
-                cancelled = true;
+        if (ready <= 0) {
+            if ((progress && !progress(0, 0)) || deadline.hasExpired() || ready < 0) {
+                abandoned = true;
                 ::kill(pid, SIGKILL);
                 break;
             }
@@ -174,17 +237,13 @@ bool readIsolated(const QByteArray &path, QList<QVariantList> &rows,
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (cancelled || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (abandoned || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
 
     QDataStream stream(in);
     bool ok = false;
     stream >> ok >> rows;
-    if (stream.status() != QDataStream::Ok || !ok) {
-        rows.clear();
-        return false;
-    }
-    return true;
+    return stream.status() == QDataStream::Ok && ok;
 }
 #endif
 
@@ -197,11 +256,16 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows,
     if (!QFileInfo(fileName).isFile())
         return false;
     const QByteArray path = QFile::encodeName(fileName);
+    QList<RawRow> raw;
 #ifdef Q_OS_UNIX
-    return readIsolated(path, rows, progress);
+    const bool ok = readIsolated(path, raw, progress);
 #else
-    return readDirect(path, rows, progress);
+    const bool ok = readRaw(path, raw, progress);
 #endif
+    if (!ok)
+        return false;
+    convert(raw, rows);
+    return true;
 }
 
 } // namespace xls
