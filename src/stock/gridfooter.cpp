@@ -1,0 +1,56 @@
+#include "gridfooter.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+TGridFooter::TGridFooter(QTableView *grid, QWidget *parent)
+    : QWidget(parent)
+    , m_grid(grid)
+{
+    setObjectName(QStringLiteral("footer"));
+    setAutoFillBackground(true);
+    QHeaderView *h = grid->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+void TGridFooter::setText(int column, const QString &text)
+{
+    m_texts.insert(column, text);
+    update();
+}
+
+void TGridFooter::clear()
+{
+    m_texts.clear();
+    update();
+}
+
+QSize TGridFooter::sizeHint() const
+{
+    return QSize(200, fontMetrics().height() + 8);
+}
+
+void TGridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const QHeaderView *h = m_grid->horizontalHeader();
+    // The grid's viewport starts after its row header and frame.
+    const int x0 = mapFromGlobal(m_grid->viewport()->mapToGlobal(QPoint(0, 0))).x();
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+    p.setPen(palette().color(QPalette::WindowText));
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        const int c = it.key();
+        if (c < 0 || c >= h->count() || h->isSectionHidden(c) || it.value().isEmpty())
+            continue;
+        const QRect r(x0 + h->sectionViewportPosition(c) + 3, 0, h->sectionSize(c) - 6, height());
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, it.value());
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// A footer row under a table view: one text per column, drawn under the
+// column and following its width, position and the horizontal scrolling.
+#include <QHash>
+#include <QWidget>
+
+class QTableView;
+
+class TGridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TGridFooter(QTableView *grid, QWidget *parent = nullptr);
+
+    void setText(int column, const QString &text);
+    QString text(int column) const { return m_texts.value(column); }
+    void clear();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTableView *m_grid;
+    QHash<int, QString> m_texts;
+};

@@ -1,0 +1,264 @@
+#include "stockqrymodel.h"
+
+#include "accounts/blldataprivilege.h"
+#include "app/fileio.h"
+#include "app/globals.h"
+#include "app/querypool.h"
+#include "bllsimpleic.h"
+#include "stocksupport.h"
+
+#include <QColor>
+
+namespace {
+struct ColumnInfo {
+    const char *field;
+    const char *title;
+};
+const ColumnInfo kColumns[TStockQryModel::ColumnCount] = {
+    {"PModel", "型号"},         {"PProductor", "品牌"},   {"PPackage", "封装"},     {"PQuantity", "数量"},
+    {"PProductDate", "年份"},   {"Packaging", "包装"},    {"PCostPrice", "进价"},   {"PPrice", "定价"},
+    {"PUnit", "单位"},          {"StoreLocation", "位置"}, {"Marking", "Mark"},      {"PMemo", "备注"},
+    {"Description", "描述"},    {"CompanyCode", "编码"},  {"phone", "联系电话"},    {"WarnQuantity", "预警数量"},
+    {"ReplaceModel", "替换型号"}, {"UpdateTime", "更新日期"}, {"UserName", "操作员"},
+};
+
+QString number(double v)
+{
+    return CellText(QVariant(v));
+}
+} // namespace
+
+// ------------------------------------------------------------------ TStockQryModel
+
+void TStockQryModel::setQuery(const TPoolQuery &q)
+{
+    QList<TStockQryRow> rows;
+    rows.reserve(q.recordCount());
+    const int iUser = q.fieldIndex(QStringLiteral("Username"));
+    const int iPhone = q.fieldIndex(QStringLiteral("phone"));
+    const int iS = q.fieldIndex(QStringLiteral("scount"));
+    const int iQ = q.fieldIndex(QStringLiteral("qcount"));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        TStockQryRow row;
+        row.ic = BllSimpleIC::FromRow(q, r);
+        row.UserName = StockSql::readText(q.value(r, iUser));
+        row.phone = StockSql::readText(q.value(r, iPhone));
+        row.scount = StockSql::readInt(q.value(r, iS));
+        row.qcount = StockSql::readInt(q.value(r, iQ));
+        rows << std::move(row);
+    }
+    setRows(std::move(rows));
+}
+
+void TStockQryModel::setRows(QList<TStockQryRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_visible = permittedColumns();
+    endResetModel();
+}
+
+QSet<int> TStockQryModel::permittedColumns()
+{
+    QSet<int> s;
+    for (int c = 0; c < ColumnCount; ++c)
+        s.insert(c);
+    if (CurrentUserType == 1)
+        return s;
+    if (!HasDataPrivilege(DataRight::SeeListPrice))
+        s.remove(ColPPrice);
+    if (!HasDataPrivilege(DataRight::SeeCostPrice))
+        s.remove(ColPCostPrice);
+    if (!HasDataPrivilege(DataRight::SeeSupplierDetails)) {
+        s.remove(ColPhone);
+        s.remove(ColCompanyCode);
+    }
+    if (!HasDataPrivilege(DataRight::SeeStockDescription))
+        s.remove(ColDescription);
+    if (!HasDataPrivilege(DataRight::SeeStockReplacement))
+        s.remove(ColReplaceModel);
+    return s;
+}
+
+void TStockQryModel::applyPrivileges()
+{
+    beginResetModel();
+    m_visible = permittedColumns();
+    endResetModel();
+}
+
+QString TStockQryModel::fieldName(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].field) : QString();
+}
+
+QString TStockQryModel::title(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromUtf8(kColumns[column].title) : QString();
+}
+
+QVariant TStockQryModel::rawValue(int r, int column) const
+{
+    if (r < 0 || r >= m_rows.size() || !m_visible.contains(column))
+        return {};
+    const TStockQryRow &row = m_rows.at(r);
+    const TModelsimpleIC &ic = row.ic;
+    switch (column) {
+    case ColPModel: return ic.PModel;
+    case ColPProductor: return ic.PProductor;
+    case ColPPackage: return ic.PPackage;
+    case ColPQuantity: return ic.PQuantity;
+    case ColPProductDate: return ic.PProductDate;
+    case ColPackaging: return ic.Packaging;
+    case ColPCostPrice: return ic.PCostPrice;
+    case ColPPrice: return ic.PPrice;
+    case ColPUnit: return ic.Punit;
+    case ColStoreLocation: return ic.StoreLocation;
+    case ColMarking: return ic.Marking;
+    case ColPMemo: return ic.PMemo;
+    case ColDescription: return ic.Description;
+    case ColCompanyCode: return ic.CompanyCode;
+    case ColPhone: return row.phone;
+    case ColWarnQuantity: return ic.WarnQuantity;
+    case ColReplaceModel: return ic.ReplaceModel;
+    case ColUpdateTime: return ic.UpdateTime;
+    case ColUserName: return row.UserName;
+    default: break;
+    }
+    return {};
+}
+
+QString TStockQryModel::cellText(int r, int column) const
+{
+    const QVariant v = rawValue(r, column);
+    if (!v.isValid())
+        return {};
+    switch (column) {
+    case ColPQuantity:
+    case ColPCostPrice:
+    case ColPPrice:
+    case ColWarnQuantity: return number(v.toDouble());
+    case ColUpdateTime: {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+    default: break;
+    }
+    return v.toString();
+}
+
+int TStockQryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TStockQryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TStockQryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const int r = index.row();
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole: return cellText(r, c);
+    case RawRole: return rawValue(r, c);
+    case ExpandableRole: return m_rows.at(r).scount + m_rows.at(r).qcount > 0;
+    case Qt::BackgroundRole:
+        if (isWarned(m_rows.at(r).ic))
+            return QColor(Qt::red);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (c == ColPQuantity || c == ColPCostPrice || c == ColPPrice || c == ColWarnQuantity)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default: break;
+    }
+    return {};
+}
+
+QVariant TStockQryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return title(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ------------------------------------------------------------------ TStockFilterProxy
+
+TStockFilterProxy::TStockFilterProxy(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    setSortRole(TStockQryModel::RawRole);
+    setDynamicSortFilter(false);
+}
+
+void TStockFilterProxy::setTextFilter(int column, const QString &text)
+{
+    if (text.isEmpty()) {
+        m_kind = Kind::None;
+    } else {
+        m_kind = Kind::Text;
+        m_column = column;
+        m_text = text;
+    }
+    invalidateRowsFilter();
+}
+
+void TStockFilterProxy::setNumberFilter(int column, Compare cmp, double value)
+{
+    m_kind = Kind::Number;
+    m_column = column;
+    m_cmp = cmp;
+    m_number = value;
+    invalidateRowsFilter();
+}
+
+void TStockFilterProxy::clearFilter()
+{
+    m_kind = Kind::None;
+    invalidateRowsFilter();
+}
+
+double TStockFilterProxy::quantitySum() const
+{
+    auto *m = qobject_cast<TStockQryModel *>(sourceModel());
+    if (!m)
+        return 0;
+    double sum = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        sum += m->row(sourceRow(r)).ic.PQuantity;
+    return StockSql::amount(sum);
+}
+
+bool TStockFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    if (m_kind == Kind::None)
+        return true;
+    auto *m = qobject_cast<TStockQryModel *>(sourceModel());
+    if (!m || !m->isPermitted(m_column))
+        return true;
+    const QVariant v = m->rawValue(sourceRow, m_column);
+    if (m_kind == Kind::Text)
+        return v.toString().startsWith(m_text, Qt::CaseInsensitive);
+    const double d = v.toDouble();
+    return m_cmp == Compare::AtLeast ? d >= m_number : d <= m_number;
+}
+
+bool TStockFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const QVariant a = left.data(TStockQryModel::RawRole);
+    const QVariant b = right.data(TStockQryModel::RawRole);
+    switch (left.column()) {
+    case TStockQryModel::ColPQuantity:
+    case TStockQryModel::ColPCostPrice:
+    case TStockQryModel::ColPPrice:
+    case TStockQryModel::ColWarnQuantity: return a.toDouble() < b.toDouble();
+    case TStockQryModel::ColUpdateTime: return a.toDateTime() < b.toDateTime();
+    default: break;
+    }
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+}
