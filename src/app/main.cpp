@@ -1,7 +1,5 @@
-#include "accounts/blloperatelog.h"
-#include "accounts/heartbeat.h"
 #include "accounts/loginform.h"
-#include "accounts/placeholdermainform.h"
+#include "accounts/mainform.h"
 #include "app/application.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
@@ -81,8 +79,13 @@ int main(int argc, char *argv[])
     if (args.contains(QStringLiteral("--init-sqlite")))
         TSettingIni::createSqliteDefault();
 
+    // The program ends through the main window (its closing question, or a
+    // login that says so), not when its last window happens to close.
+    app.setQuitOnLastWindowClosed(false);
     TDataModule1 dataModule;
     DataModule1 = &dataModule;
+    // The main window comes first and stays hidden until a login succeeded.
+    TMainForm mainForm;
     const Startup::Result r = Startup::Run(&dataModule);
     if (r != Startup::Result::Connected)
         return 1;
@@ -96,18 +99,9 @@ int main(int argc, char *argv[])
                                     p.type == DbType::SQLite ? p.file : p.host() + QLatin1Char('/') + p.database)
                         << Qt::flush;
 
-    if (Startup::EnsureAdministrator() != Startup::AdminResult::Cancelled) {
-        TLoginForm login;
-        if (login.Login() == TLoginForm::Outcome::LoggedIn) {
-            TLoginHeartbeat heartbeat;
-            heartbeat.Start();
-            TPlaceholderMainForm mainForm;
-            mainForm.showMaximized();
-            const int rc = app.exec();
-            heartbeat.Stop();
-            BllOperateLog().AddLog(QStringLiteral("退出系统"), QString(), QString(), 0, 0);
-            return rc;
-        }
-    }
-    return 0;
+    if (Startup::EnsureAdministrator() == Startup::AdminResult::Cancelled)
+        return 0;
+    if (mainForm.RunLogin() != TLoginForm::Outcome::LoggedIn)
+        return 0;
+    return app.exec();
 }
