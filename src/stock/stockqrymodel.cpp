@@ -205,7 +205,9 @@ void TStockFilterProxy::setTextFilter(int column, const QString &text)
         m_column = column;
         m_text = text;
     }
-    invalidateRowsFilter();
+    // One layout change rather than a row removal per gap: a filter that keeps
+    // every fifth row would otherwise cost the view a signal per range.
+    invalidate();
 }
 
 void TStockFilterProxy::setNumberFilter(int column, Compare cmp, double value)
@@ -214,13 +216,17 @@ void TStockFilterProxy::setNumberFilter(int column, Compare cmp, double value)
     m_column = column;
     m_cmp = cmp;
     m_number = value;
-    invalidateRowsFilter();
+    // One layout change rather than a row removal per gap: a filter that keeps
+    // every fifth row would otherwise cost the view a signal per range.
+    invalidate();
 }
 
 void TStockFilterProxy::clearFilter()
 {
     m_kind = Kind::None;
-    invalidateRowsFilter();
+    // One layout change rather than a row removal per gap: a filter that keeps
+    // every fifth row would otherwise cost the view a signal per range.
+    invalidate();
 }
 
 double TStockFilterProxy::quantitySum() const
