@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -47,17 +48,39 @@ TImportTable makeTable(int rows)
     return t;
 }
 
-double seconds(const QElapsedTimer &t)
+// Processor time of this process and of its finished children (the .xls
+// reader's helper, soffice): steadier than wall time on a shared machine.
+double cpuSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+double g_cpuStart = 0;
+
+double seconds(QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e9;
 }
 
+void start(QElapsedTimer &t)
+{
+    g_cpuStart = cpuSeconds();
+    t.start();
+}
+
 void report(const char *what, double secs, qint64 bytes = -1)
 {
+    const double cpu = cpuSeconds() - g_cpuStart;
     if (bytes >= 0)
-        std::printf("%-44s %8.3f s   %8.1f MB\n", what, secs, bytes / 1048576.0);
+        std::printf("%-44s %8.3f s wall %8.3f s cpu   %6.1f MB\n", what, secs, cpu, bytes / 1048576.0);
     else
-        std::printf("%-44s %8.3f s\n", what, secs);
+        std::printf("%-44s %8.3f s wall %8.3f s cpu\n", what, secs, cpu);
     std::fflush(stdout);
 }
 
@@ -67,7 +90,7 @@ double soffice(const QString &exe, const QString &profile, const QString &filter
 {
     QProcess p;
     QElapsedTimer t;
-    t.start();
+    start(t);
     QStringList args = {QStringLiteral("--headless"),
                         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString()};
     if (!inFilter.isEmpty())
@@ -94,23 +117,23 @@ int main(int argc, char **argv)
     const QString xlsxFile = dir.filePath(QStringLiteral("stock.xlsx"));
     QElapsedTimer t;
 
-    t.start();
+    start(t);
     if (!ExportToCsv(QString(), table, csvFile))
         return 2;
     report("write CSV (ExportToCsv)", seconds(t), QFileInfo(csvFile).size());
 
     TImportTable back;
-    t.start();
+    start(t);
     if (!ImportCSV(csvFile, back) || back.rowCount() != rows)
         return 3;
     report("read CSV (ImportCSV)", seconds(t));
 
-    t.start();
+    start(t);
     if (!ExportToXlsx(QString(), table, xlsxFile))
         return 4;
     report("write .xlsx (ExportToXlsx, libxlsxwriter)", seconds(t), QFileInfo(xlsxFile).size());
 
-    t.start();
+    start(t);
     if (!ImportXlsx(xlsxFile, back) || back.rowCount() != rows)
         return 5;
     report("read .xlsx (ImportXlsx, minizip + XML)", seconds(t));
@@ -131,12 +154,12 @@ int main(int argc, char **argv)
     const QString xlsFile = outDir + QStringLiteral("/stock.xls");
     if (s >= 0 && QFileInfo::exists(xlsFile)) {
         // A .xls sheet holds at most 65,536 rows: LibreOffice drops the rest.
-        t.start();
+        start(t);
         const bool ok = ImportXls(xlsFile, back);
         const double secs = seconds(t);
         if (ok)
-            std::printf("%-44s %8.3f s   (%d rows: a .xls sheet holds 65,536 at most)\n",
-                        "read .xls (ImportXls, FreeXL)", secs, back.rowCount());
+            std::printf("%-44s %8.3f s wall %8.3f s cpu   (%d rows: a .xls sheet holds 65,536 at most)\n",
+                        "read .xls (ImportXls, FreeXL)", secs, cpuSeconds() - g_cpuStart, back.rowCount());
         else
             report("read .xls FAILED", secs);
     }
