@@ -4,6 +4,8 @@
 # naming SQLite is created there when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler cache hits across checkouts in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target Zelko -j"$(nproc)"
