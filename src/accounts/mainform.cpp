@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -256,9 +257,18 @@ bool TConnectionKeeper::Probe()
     return ok;
 }
 
+bool TConnectionKeeper::MayLook() const
+{
+    if (!DataModule1)
+        return false;
+    if (DataModule1->DBOperate && DataModule1->DBOperate->InBatch())
+        return false;
+    return m_reporting || !qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+}
+
 bool TConnectionKeeper::Check()
 {
-    if (m_busy || !DataModule1)
+    if (m_busy || !MayLook())
         return !m_lost;
     m_busy = true;
     bool restored = false;
@@ -369,7 +379,9 @@ TMainForm::TMainForm(QWidget *parent)
     connect(connectionKeeper, &TConnectionKeeper::connectionLost, this, [this](const QString &error) {
         StatusPanel1->setText(QStringLiteral("数据库连接已断开，正在重新连接"));
         ExceptionLog::Log(QStringLiteral("数据库连接已断开：") + error);
+        connectionKeeper->SetReporting(true);
         MsgBox::warn(QStringLiteral("与数据库服务器的连接已断开，程序正在自动重新连接。"), this);
+        connectionKeeper->SetReporting(false);
     });
     connect(connectionKeeper, &TConnectionKeeper::connectionRestored, this, [this] {
         StatusPanel1->setText(QStringLiteral("ZelkoIC库存管理"));
@@ -807,6 +819,8 @@ TLoginForm::Outcome TMainForm::RunLogin(const TLoginForm::Runner &show)
 {
     if (!m_login)
         m_login = std::make_unique<TLoginForm>();
+    if (m_login->isVisible())       // already asking (the tray menu stays usable)
+        return TLoginForm::Outcome::KeptCurrent;
     const int previousUser = CurrentUserID;
     const TLoginForm::Outcome outcome = m_login->Login(show ? show : loginRunner);
     switch (outcome) {

@@ -52,6 +52,15 @@ public:
     static constexpr int ReportAfter = 5;
     // Whether the main connection answers a trivial statement.
     static bool Probe();
+    // Set while the window tells the user about the loss: the looks go on
+    // during that message box.
+    void SetReporting(bool on) { m_reporting = on; }
+    // Whether a look may run now. Not inside a transaction (a failed
+    // statement leaves it unusable until it is rolled back, which is no loss
+    // of the connection), and not while a message box is up that some
+    // database work is waiting on (connecting again replaces the query pool
+    // that work is still using).
+    bool MayLook() const;
 
 signals:
     void connectionLost(const QString &error);
@@ -59,6 +68,7 @@ signals:
 
 private:
     bool m_busy = false;
+    bool m_reporting = false;
     bool m_seen = false;      // the connection has worked at least once
     bool m_lost = false;
     bool m_reported = false;

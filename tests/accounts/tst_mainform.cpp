@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -719,6 +720,43 @@ private slots:
         QCOMPARE(SellOrderSign, sign);
         QVERIFY(w.isVisible());
         QCOMPARE(logCount(QStringLiteral("修改公司信息")), 0);
+    }
+
+    // A lost connection is made again, but never under database work that is
+    // still running: inside a transaction, or while a message box is up.
+    void keeperWaitsForWork()
+    {
+        QVERIFY(openFresh(QStringLiteral("sqlite")));
+        TConnectionKeeper k;
+        QVERIFY(k.Check());
+        const auto lose = [] { DataModule1->ADOConnection1().close(); };
+
+        QVERIFY(pool()->StartBatch());
+        TBaseDbMrg *inUse = pool();
+        lose();
+        QVERIFY(!k.MayLook());
+        k.Check();
+        QCOMPARE(pool(), inUse);
+        QVERIFY(!DataModule1->IsConnected());
+        pool()->CancelBatch();
+        QVERIFY(k.Check());
+        QVERIFY(DataModule1->IsConnected());
+
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("异常类型<x>;y"));
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        inUse = pool();
+        lose();
+        k.Check();
+        QCOMPARE(pool(), inUse);
+        QVERIFY(!DataModule1->IsConnected());
+        // The keeper's own report of the loss does not stop it.
+        k.SetReporting(true);
+        QVERIFY(k.Check());
+        QVERIFY(DataModule1->IsConnected());
+        k.SetReporting(false);
+        box.hide();
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("UPDATE Companys SET Linkman = ?"), {QStringLiteral("x")}) >= 0);
     }
 
     // "关于" opens the configured product web site; "使用帮助" the help file.
