@@ -6,6 +6,8 @@
 //  - time of a client-side filter (text and number) over 20 000 result rows.
 //
 // Usage: bench_stockquery [--rows N] [--runs N] [--keep DIR]
+//        bench_stockquery --demo [SECONDS]   (shows the window on a small
+//        stock list with a result, an open detail panel and the footer)
 //   --keep DIR keeps the SQLite file in DIR and reuses it when it already
 //   holds N rows (filling 1 000 000 rows with the search indexes takes minutes).
 #include "app/apppaths.h"
@@ -30,6 +32,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QCheckBox>
 
 #include <algorithm>
 #include <cstdio>
@@ -198,6 +202,91 @@ void benchFilter(TStockQryForm &f)
     std::printf("  filter removed median %6.2f ms, max %6.2f\n", median(clear), worst(clear));
 }
 
+// A small stock list with sales lines and quotations, shown in the window.
+int demo(int seconds)
+{
+    QTemporaryDir tmp;
+    AppPaths::setHome(tmp.path());
+    TSettingIni().setValue(QStringLiteral("HideWeb"), QStringLiteral("1"));
+    ConnParams params;
+    params.type = DbType::SQLite;
+    params.file = QDir(tmp.path()).filePath(QStringLiteral("demo.db"));
+    TDataModule1 m;
+    DataModule1 = &m;
+    if (!m.Connect(params))
+        return 1;
+    TBaseDbMrg &p = *m.DBOperate;
+    static const char *const models[] = {"LM358DR", "LM358N", "LM317T", "LM393DR", "LM2596S-5.0", "LM1117-3.3",
+                                         "LM324N", "LM7805", "LM358DR", "LM358DR"};
+    static const char *const brands[] = {"TI", "ST", "ON", "TI", "TI", "AMS", "ST", "Fairchild", "NXP", "TI"};
+    static const char *const packages[] = {"SOP8", "DIP8", "TO-220", "SOP8", "TO-263", "SOT223", "DIP14", "TO-220",
+                                           "SOP8", "SOP8"};
+    for (int i = 0; i < 10; ++i) {
+        TModelsimpleIC v;
+        v.PModel = QString::fromLatin1(models[i]);
+        v.PProductor = QString::fromLatin1(brands[i]);
+        v.PPackage = QString::fromLatin1(packages[i]);
+        v.PProductDate = QStringLiteral("20%1+").arg(18 + i % 6);
+        v.PQuantity = i == 3 ? -200 : (i + 1) * 1250;
+        v.WarnQuantity = i == 6 ? 20000 : 0;
+        v.PCostPrice = 0.35 + i * 0.1;
+        v.PPrice = 0.5 + i * 0.12;
+        v.Packaging = i % 2 ? QStringLiteral("管装") : QStringLiteral("卷带");
+        v.StoreLocation = QStringLiteral("A%1").arg(i % 3 + 1);
+        v.CompanyCode = QStringLiteral("GYS%1").arg(101 + i % 4);
+        v.PMemo = i == 0 ? QStringLiteral("原装现货") : QString();
+        v.Punit = QStringLiteral("PCS");
+        v.AddUserID = v.UpdateUserID = 1;
+        BllSimpleIC().AddSimple(false, v);
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int k = 0; k < 4; ++k) {
+        const QString so = QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(k);
+        p.ExecAnSql(QStringLiteral("INSERT INTO SalesOrder (SalesOrderGUID, OrderCode, CompanyCode, CompanyName, "
+                                   "SalesUserName, CreateTime, AddUserID, AddUserName) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
+                    {so, QStringLiteral("CK2026120%1000%2").arg(k + 1).arg(k + 1), QStringLiteral("KH00%1").arg(k + 1),
+                     QStringLiteral("深圳市华创电子有限公司"), QStringLiteral("张三"), now.addDays(-k * 3),
+                     QStringLiteral("admin")});
+        p.ExecAnSql(QStringLiteral("INSERT INTO SalesOrderDetail (SalesOrderDetailGUID, PModel, PProductor, PPackage, "
+                                   "PProductDate, PQuantity, PPrice, SalesOrderGUID) VALUES (?, 'LM358DR', 'TI', 'SOP8', "
+                                   "'2018+', ?, ?, ?)"),
+                    {QStringLiteral("{10000000-0000-0000-0000-00000000000%1}").arg(k), 500 * (k + 1), 0.62 + k * 0.01,
+                     so});
+    }
+    for (int k = 0; k < 3; ++k) {
+        const QString g = QStringLiteral("{20000000-0000-0000-0000-00000000000%1}").arg(k);
+        p.ExecAnSql(QStringLiteral("INSERT INTO QuotePrice (QuotePriceGUID, PModel, PProductor, PPackage, PProductDate, "
+                                   "PQuantity, ExpectPrice, CompanyCode, Linkman, Phone, AddUserID, AddUserName, "
+                                   "CreateTime) VALUES (?, 'LM358DR', 'TI', 'SOP8', '2018+', ?, ?, ?, ?, ?, 1, 'admin', ?)"),
+                    {g, 1000 * (k + 1), QStringLiteral("0.5%1").arg(k), QStringLiteral("KH01%1").arg(k),
+                     QStringLiteral("李四"), QStringLiteral("0755-8888000%1").arg(k), now.addDays(-k)});
+        p.ExecAnSql(QStringLiteral("INSERT INTO QuoteBao (QuotePriceGUID, BaoCmpCode, BaoLinkMan, QuotePrice, AddTime, "
+                                   "Remark, AddUserID, AddUserName) VALUES (?, 'GYS101', '王五', ?, ?, '含税', 1, 'admin')"),
+                    {g, QStringLiteral("0.6%1").arg(k), now.addDays(-k)});
+    }
+    int code = 0;
+    {
+        TStockQryForm f;
+        f.resize(1270, 780);
+        f.show();
+        f.KeyMemo->setPlainText(QStringLiteral("LM3\nLM2"));
+        f.chkNoZero->setChecked(false);
+        f.QryBtnClick();
+        f.DBGrid1->sortByColumn(TStockQryModel::ColPModel, Qt::AscendingOrder);
+        for (int r = 0; r < f.proxy->rowCount(); ++r)
+            if (f.proxy->index(r, 0).data(TStockQryModel::ExpandableRole).toBool()) {
+                f.DBGrid1->selectRow(r);
+                f.ExpandRow(f.proxy->sourceRow(r));
+                break;
+            }
+        QTimer::singleShot(seconds * 1000, &f, [] { QApplication::quit(); });
+        code = QApplication::exec();
+    }
+    m.Disconnect();
+    DataModule1 = nullptr;
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -209,6 +298,12 @@ int main(int argc, char *argv[])
     });
     QString keep;
     const QStringList args = app.arguments();
+    if (args.size() > 1 && args.at(1) == QLatin1String("--demo")) {
+        CurrentUserID = 1;
+        CurrentUserName = QStringLiteral("admin");
+        CurrentUserType = 1;
+        return demo(args.size() > 2 ? qMax(1, args.at(2).toInt()) : 8);
+    }
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--rows") && i + 1 < args.size())
             g_rows = qMax(10000, args.at(++i).toInt());

@@ -406,6 +406,7 @@ void TStockQryForm::buildSearchPanel(QWidget *host)
     QryBtn->setObjectName(QStringLiteral("QryBtn"));
     QryBtn->setAutoDefault(false);
     QryBtn->setMinimumHeight(36);
+    QryBtn->setMaximumWidth(160);
     connect(QryBtn, &QPushButton::clicked, this, &TStockQryForm::QryBtnClick);
     right->addWidget(QryBtn);
     auto *dates = new QHBoxLayout;
@@ -495,6 +496,7 @@ void TStockQryForm::buildDetail()
         m = new QStandardItemModel(0, int(titles.size()), this);
         m->setHorizontalHeaderLabels(titles);
         grid->setModel(m);
+        grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);   // newest first, as read
         grid->setSortingEnabled(true);
         l->addWidget(grid);
         return w;
@@ -536,6 +538,12 @@ void TStockQryForm::buildButtons(QWidget *host)
     make(btnStockFlow, "btnStockFlow", "库存流动");
     h->addStretch();
 
+    // A double click on a row is "修改".
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+        const auto f = m_actions.value(btnEdit);
+        if (f && btnEdit->isEnabled())
+            f();
+    });
     connect(btnShowWeb, &QPushButton::clicked, this, &TStockQryForm::btnShowWebClick);
     connect(btnDelete, &QPushButton::clicked, this, &TStockQryForm::btnDeleteClick);
     connect(btnExport, &QPushButton::clicked, this, &TStockQryForm::btnExportClick);

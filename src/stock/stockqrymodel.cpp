@@ -32,22 +32,63 @@ QString number(double v)
 
 void TStockQryModel::setQuery(const TPoolQuery &q)
 {
+    using namespace StockSql;
     QList<TStockQryRow> rows;
     rows.reserve(q.recordCount());
-    const int iUser = q.fieldIndex(QStringLiteral("Username"));
-    const int iPhone = q.fieldIndex(QStringLiteral("phone"));
-    const int iS = q.fieldIndex(QStringLiteral("scount"));
-    const int iQ = q.fieldIndex(QStringLiteral("qcount"));
+    auto at = [&](const char *name) { return q.fieldIndex(QLatin1String(name)); };
+    const int iICID = at("ICID"), iGuid = at("ICGUID"), iModel = at("PModel"), iBrand = at("PProductor"),
+              iPackage = at("PPackage"), iDate = at("PProductDate"), iQty = at("PQuantity"),
+              iPacking = at("Packaging"), iCost = at("PCostPrice"), iPrice = at("PPrice"),
+              iLocation = at("StoreLocation"), iMarking = at("Marking"), iMemo = at("PMemo"),
+              iDescription = at("Description"), iCode = at("CompanyCode"), iUnit = at("PUnit"),
+              iWarn = at("WarnQuantity"), iAdd = at("AddUserID"), iUpd = at("UpdateUserID"),
+              iTime = at("UpdateTime"), iReplace = at("ReplaceModel"), iType = at("StockType"),
+              iCompany = at("CompanyID"), iUser = at("Username"), iPhone = at("phone"), iS = at("scount"),
+              iQ = at("qcount");
     for (int r = 0; r < q.recordCount(); ++r) {
         TStockQryRow row;
-        row.ic = BllSimpleIC::FromRow(q, r);
-        row.UserName = StockSql::readText(q.value(r, iUser));
-        row.phone = StockSql::readText(q.value(r, iPhone));
-        row.scount = StockSql::readInt(q.value(r, iS));
-        row.qcount = StockSql::readInt(q.value(r, iQ));
+        TModelsimpleIC &ic = row.ic;
+        ic.ICID = readInt(q.value(r, iICID));
+        ic.ICGUID = readText(q.value(r, iGuid));
+        ic.PModel = readText(q.value(r, iModel));
+        ic.PProductor = readText(q.value(r, iBrand));
+        ic.PPackage = readText(q.value(r, iPackage));
+        ic.PProductDate = readText(q.value(r, iDate));
+        ic.PQuantity = readAmount(q.value(r, iQty));
+        ic.Packaging = readText(q.value(r, iPacking));
+        ic.PCostPrice = readAmount(q.value(r, iCost));
+        ic.PPrice = readAmount(q.value(r, iPrice));
+        ic.StoreLocation = readText(q.value(r, iLocation));
+        ic.Marking = readText(q.value(r, iMarking));
+        ic.PMemo = readText(q.value(r, iMemo));
+        ic.Description = readText(q.value(r, iDescription));
+        ic.CompanyCode = readText(q.value(r, iCode));
+        ic.Punit = readText(q.value(r, iUnit));
+        ic.WarnQuantity = readAmount(q.value(r, iWarn));
+        ic.AddUserID = readInt(q.value(r, iAdd));
+        ic.UpdateUserID = readInt(q.value(r, iUpd));
+        ic.ReplaceModel = readText(q.value(r, iReplace));
+        ic.StockType = readInt(q.value(r, iType));
+        ic.CompanyID = readInt(q.value(r, iCompany));
+        row.updateRaw = q.value(r, iTime);
+        row.UserName = readText(q.value(r, iUser));
+        row.phone = readText(q.value(r, iPhone));
+        row.scount = readInt(q.value(r, iS));
+        row.qcount = readInt(q.value(r, iQ));
         rows << std::move(row);
     }
     setRows(std::move(rows));
+}
+
+QDateTime TStockQryModel::updateTime(int r) const
+{
+    const TStockQryRow &row = m_rows.at(r);
+    if (!row.updateRead) {
+        if (row.updateRaw.isValid())
+            const_cast<TStockQryRow &>(row).ic.UpdateTime = StockSql::readDateTime(row.updateRaw);
+        row.updateRead = true;
+    }
+    return row.ic.UpdateTime;
 }
 
 void TStockQryModel::setRows(QList<TStockQryRow> rows)
@@ -121,7 +162,7 @@ QVariant TStockQryModel::rawValue(int r, int column) const
     case ColPhone: return row.phone;
     case ColWarnQuantity: return ic.WarnQuantity;
     case ColReplaceModel: return ic.ReplaceModel;
-    case ColUpdateTime: return ic.UpdateTime;
+    case ColUpdateTime: return updateTime(r);
     case ColUserName: return row.UserName;
     default: break;
     }
@@ -238,6 +279,13 @@ double TStockFilterProxy::quantitySum() const
     for (int r = 0; r < rowCount(); ++r)
         sum += m->row(sourceRow(r)).ic.PQuantity;
     return StockSql::amount(sum);
+}
+
+QVariant TStockFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
 bool TStockFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const

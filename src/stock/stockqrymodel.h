@@ -13,7 +13,12 @@ class TPoolQuery;
 
 // One result row: the stock item with what the search joins to it.
 struct TStockQryRow {
+    // Every column of the item; UpdateTime is read from updateRaw on first
+    // use (TStockQryModel::updateTime), since turning thousands of texts into
+    // local date-times costs more than the whole search.
     TModelsimpleIC ic;
+    QVariant updateRaw;
+    mutable bool updateRead = false;
     QString UserName;   // who last changed the item
     QString phone;      // the supplier's phone
     int scount = 0;     // sales lines of the same part
@@ -42,6 +47,8 @@ public:
     void setRows(QList<TStockQryRow> rows);
     void clear() { setRows({}); }
     const TStockQryRow &row(int r) const { return m_rows.at(r); }
+    // The row's update time (read on first use and kept in row(r).ic.UpdateTime).
+    QDateTime updateTime(int r) const;
     const QList<TStockQryRow> &rows() const { return m_rows; }
 
     // Columns the current user may see (data privileges; administrators see all).
@@ -89,6 +96,8 @@ public:
     double quantitySum() const;
     // The source row of a row of this model.
     int sourceRow(int proxyRow) const { return mapToSource(index(proxyRow, 0)).row(); }
+    // Rows are numbered as they are shown, not as they were fetched.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
