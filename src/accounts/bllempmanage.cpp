@@ -1,0 +1,156 @@
+#include "bllempmanage.h"
+
+#include "bllaccount.h"
+#include "blldataprivilege.h"
+#include "blluserprivilege.h"
+#include "storesupport.h"
+
+namespace {
+
+const QString kListColumns = QStringLiteral(
+    "UserID, UserName, UserType, RealName, AccountStatus, Tel, LastLoginTime, LastLoginIp, ValidationType, "
+    "ComputerGUID");
+const QString kAllColumns = QStringLiteral(
+    "UserID, UserName, UserPwd, UserType, CreateTime, OnlineStatus, AccountStatus, RealName, Tel, "
+    "LastLoginTime, LastLoginIp, LoginTimes, ValidationType, ComputerGUID");
+
+} // namespace
+
+QList<TmodelAccount> BllEmpManage::GetAccountList() const
+{
+    QList<TmodelAccount> list;
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return list;
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount ORDER BY UserID").arg(kListColumns),
+                                   QVariantList());
+    for (q->first(); !q->eof(); q->next()) {
+        TmodelAccount a;
+        a.UserID = DbRead::integer(q->value(0));
+        a.UserName = DbRead::text(q->value(1));
+        a.UserType = DbRead::integer(q->value(2));
+        a.RealName = DbRead::text(q->value(3));
+        a.AccountStatus = DbRead::integer(q->value(4));
+        a.Tel = DbRead::text(q->value(5));
+        a.LastLoginTime = DbRead::dateTime(q->value(6));
+        a.LastLoginIp = DbRead::text(q->value(7));
+        a.ValidationType = DbRead::integer(q->value(8));
+        a.ComputerGUID = DbRead::text(q->value(9));
+        list.append(a);
+    }
+    q->close();
+    return list;
+}
+
+std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return std::nullopt;
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(kAllColumns),
+                                   QVariantList{userid});
+    std::optional<TmodelAccount> result;
+    if (q->recordCount() > 0) {
+        TmodelAccount a;
+        a.UserID = DbRead::integer(q->value(0));
+        a.UserName = DbRead::text(q->value(1));
+        a.UserPwd = DbRead::text(q->value(2));
+        a.UserType = DbRead::integer(q->value(3));
+        a.CreateTime = DbRead::dateTime(q->value(4));
+        a.OnlineStatus = DbRead::integer(q->value(5));
+        a.AccountStatus = DbRead::integer(q->value(6));
+        a.RealName = DbRead::text(q->value(7));
+        a.Tel = DbRead::text(q->value(8));
+        a.LastLoginTime = DbRead::dateTime(q->value(9));
+        a.LastLoginIp = DbRead::text(q->value(10));
+        a.LoginTimes = DbRead::integer(q->value(11));
+        a.ValidationType = DbRead::integer(q->value(12));
+        a.ComputerGUID = DbRead::text(q->value(13));
+        result = a;
+    }
+    q->close();
+    return result;
+}
+
+bool BllEmpManage::NameTaken(const QString &name, int exceptUserId) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    if (!p)
+        return false;
+    QString key = name;
+    while (!key.isEmpty() && key.back().isSpace())
+        key.chop(1);
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT COUNT(*) FROM UserAccount WHERE UserName = ? AND UserID <> ?"),
+                                   QVariantList{key, exceptUserId});
+    const bool taken = q->recordCount() > 0 && q->value(0).toLongLong() > 0;
+    q->close();
+    return taken;
+}
+
+bool BllEmpManage::SaveAccount(TmodelAccount &account, bool newPassword, const TmodelUserPrivilegeList &rights,
+                               const TmodelDataPrivilegeList &dataRights) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    int userId = 0;
+    const bool ok = DbRead::inBatch(p, [&] {
+        const BLLAccount accounts;
+        if (account.UserID <= 0) {
+            if (!accounts.AddAccount(account))
+                return false;
+            const std::optional<TmodelAccount> added = accounts.GetAccount(account.UserName);
+            if (!added)
+                return false;
+            userId = added->UserID;
+        } else {
+            // The stored row, read inside the transaction, keeps what this
+            // save does not change (login records, status) as it is now.
+            std::optional<TmodelAccount> stored = GetAnyAccount(account.UserID);
+            if (!stored)
+                return false;
+            stored->UserName = account.UserName;
+            stored->RealName = account.RealName;
+            stored->Tel = account.Tel;
+            stored->UserType = account.UserType;
+            if (newPassword)
+                stored->UserPwd = account.UserPwd;
+            if (!accounts.UpdateAccount(*stored))
+                return false;
+            userId = stored->UserID;
+        }
+        return BllUserPrivilege().ReplaceUserPrivilege(userId, rights)
+               && BllDataPrivilege().ReplaceDataPrivilege(userId, dataRights);
+    });
+    if (ok)
+        account.UserID = userId;
+    return ok;
+}
+
+bool BllEmpManage::DeleteAccount(int userid) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return DbRead::inBatch(p, [&] {
+        return BllUserPrivilege().DelUserPrivilege(userid) && BllDataPrivilege().DeldataPrivilege(userid)
+               && p->ExecAnSql(QStringLiteral("DELETE FROM UserAccount WHERE UserID = ? "
+                                              "AND (UserType IS NULL OR UserType <> 1)"),
+                               QVariantList{userid})
+                      == 1;
+    });
+}
+
+bool BllEmpManage::SetAccountStatus(int userid, int status) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p
+           && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET AccountStatus = ? WHERE UserID = ?"),
+                           QVariantList{status, userid})
+                  > 0;
+}
+
+bool BllEmpManage::SetValidationType(int userid, int validationType) const
+{
+    TBaseDbMrg *p = DbRead::pool();
+    return p
+           && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET ValidationType = ? WHERE UserID = ?"),
+                           QVariantList{validationType, userid})
+                  > 0;
+}
