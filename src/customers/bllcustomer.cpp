@@ -872,6 +872,35 @@ bool BllCustomer::DelTrace(int traceId) const
     return p->ExecAnSql(QStringLiteral("DELETE FROM CustomTrace WHERE TraceID = ?"), {traceId}) == 1;
 }
 
+bool BllCustomer::ChangeTrace(const TModelCustomTrace &value) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || value.TraceID <= 0)
+        return false;
+    QString sql = QStringLiteral("UPDATE CustomTrace SET Title = ?, Message = ?, Remark = ?, TraceTime = ? "
+                                 "WHERE TraceID = ?");
+    QVariantList params{line(value.Title), memo(value.Message), memo(value.Remark), value.TraceTime, value.TraceID};
+    if (CurrentUserType != 1) {
+        sql += QStringLiteral(" AND AddUserid = ?");
+        params << CurrentUserID;
+    }
+    return p->ExecAnSql(sql, params) == 1;
+}
+
+bool BllCustomer::RemoveTrace(int traceId) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || traceId <= 0)
+        return false;
+    QString sql = QStringLiteral("DELETE FROM CustomTrace WHERE TraceID = ?");
+    QVariantList params{traceId};
+    if (CurrentUserType != 1) {
+        sql += QStringLiteral(" AND AddUserid = ?");
+        params << CurrentUserID;
+    }
+    return p->ExecAnSql(sql, params) == 1;
+}
+
 // ------------------------------------------------------------------ transactions
 
 bool BllCustomer::StartBatch() const

@@ -159,6 +159,11 @@ public:
     // current user becomes its author. True when the note was changed.
     bool UpdateTrace(const TModelCustomTrace &value) const;
     bool DelTrace(int traceId) const;
+    // The follow-up windows' forms: only the note's author or an
+    // administrator changes or deletes it (tested in the statement), and a
+    // change keeps the author. True when the note was changed / deleted.
+    bool ChangeTrace(const TModelCustomTrace &value) const;
+    bool RemoveTrace(int traceId) const;
 
     // The pool's transaction; an inner StartBatch joins the running one.
     bool StartBatch() const;

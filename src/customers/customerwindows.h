@@ -1,0 +1,140 @@
+#pragma once
+// Pieces shared by the customer and supplier windows: the table model over a
+// fetched listing, the modal runner, the colleague chooser of the hand-over,
+// the quotation detail store, and the wiring into the main window.
+#include "accounts/baseform.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QTableView;
+class TMainForm;
+class TPoolQuery;
+
+// Rows of a fetched query shown in a QTableView: the listed columns (field
+// name and title), texts of date-times in their own format, sortable.
+class TQueryTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        QString dateFormat;     // for date-time fields; empty: "yyyy-MM-dd HH:mm:ss"
+    };
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setColumns(const QList<Column> &columns);
+    const QList<Column> &columns() const { return m_columns; }
+    // Takes the rows of the query (which stays open and empty).
+    void setRows(TPoolQuery &query);
+    void clear();
+
+    // A field of a row by name (case-insensitive); invalid when there is none.
+    QVariant value(int row, const QString &field) const;
+    bool hasField(const QString &field) const;
+    // The text a cell shows.
+    QString cellText(int row, int column) const;
+
+    // Background of a row (an invalid colour: default).
+    std::function<QColor(int row)> rowColor;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    QList<Column> m_columns;
+    QHash<QString, int> m_fields;   // lower-case field name -> position in a row
+    QList<QVariantList> m_rows;
+};
+
+namespace CustomerWindows {
+// Shows a dialog modally; tests replace the loop with their own runner.
+using ModalRunner = std::function<int(QDialog &)>;
+int runModal(QDialog &dialog);
+void setModalRunner(ModalRunner runner);
+
+// Asks for a file name to write or read; tests answer instead of the dialog.
+using FileChooser = std::function<QString(QWidget *parent, const QString &filter)>;
+void setFileChoosers(FileChooser save, FileChooser open);
+QString chooseSaveFile(QWidget *parent, const QString &filter);
+QString chooseOpenFile(QWidget *parent, const QString &filter);
+
+// Column layout (order, widths, sort marker) of a grid in gridfile.ini.
+void saveGridLayout(const QTableView *grid, const QString &section);
+void restoreGridLayout(QTableView *grid, const QString &section);
+
+// The name a CSV export writes: ".CSV" is added when the chosen name has no
+// extension of at least two characters.
+QString exportFileName(const QString &chosen);
+}
+
+// The colleague to whom partners are handed over.
+class Tchoseuserfrm : public Tbaseform
+{
+    Q_OBJECT
+public:
+    explicit Tchoseuserfrm(QWidget *parent = nullptr);
+    QComboBox *EdtSeller;   // the chosen user name
+
+protected:
+    void FormShow() override;
+};
+
+// The enquiry lines of a customer with their quotes, for the detail panel of
+// the customer window. Who sees what is decided in the SQL exactly as in the
+// quotation windows: an ordinary account (user type 0) sees the lines it
+// entered or handled last; the enquirer's contact and telephone of a line
+// entered by someone else are empty unless the user is an administrator; the
+// quoting party of a quote recorded by someone else shows "***" unless the
+// user holds "4001" (administrators hold every privilege).
+class BllCustomerQuote
+{
+public:
+    // Columns: QuotePriceGUID, PModel, PProductor, PProductDate, PPackage,
+    // PQuantity, ExpectPrice, quoteprice, baolinkman, createtime, addtime,
+    // XunUser, Addusername, Remark, Phone, Linkman; by enquiry time, then quote.
+    bool GetQuoteDetails(const QString &companyCode, TPoolQuery *qry) const;
+};
+
+class TCustomerManageFrm;
+class TCustomerProvider;
+class TCustomerEditFrm;
+class TChoseCustomerForm;
+class TCustomerPasteFrm;
+class TCustomerImportFrm;
+class TCustomerTraceManageFrm;
+class TCustomerTraceFrm;
+
+// The long-lived windows (null until InstallCustomerWindows made them).
+inline TCustomerManageFrm *CustomerManageFrm = nullptr;
+inline TCustomerProvider *CustomerProvider = nullptr;
+inline TCustomerEditFrm *CustomerEditFrm = nullptr;
+inline TChoseCustomerForm *ChoseCustomerForm = nullptr;
+inline TCustomerPasteFrm *CustomerPasteFrm = nullptr;
+inline TCustomerImportFrm *CustomerImportFrm = nullptr;
+inline TCustomerTraceManageFrm *CustomerTraceManageFrm = nullptr;
+inline TCustomerTraceFrm *CustomerTraceFrm = nullptr;
+inline Tchoseuserfrm *Choseuserfrm = nullptr;
+
+// Creates the windows (once) and wires the main window's "客户管理",
+// "供应商管理", "新增客户资料" and "新增供应商资料". main may be null (the
+// windows are made without wiring).
+void InstallCustomerWindows(TMainForm *main);
+// The supplier of the code in the edit window, read-only; for the stock
+// query window's supplier-details button. Needs "2002" (or an
+// administrator); otherwise the warning "您没有查看供应商资料的权限".
+void ShowSupplierDetails(const QString &code);
+// The editor in add mode for the kind (1 customer, 2 supplier).
+void OpenCustomerEditorForAdd(int kind);
