@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -678,6 +679,26 @@ void TMainForm::updateAvailability(const QString &buttonName)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A docked window lives in its tab: Escape does not hide it inside the
+    // tab, and a window that closes itself closes its tab.
+    if (auto *form = qobject_cast<Tbaseform *>(watched);
+        form && form->Ftab && form->parentWidget() == form->Ftab && Formpage->indexOf(form->Ftab) >= 0) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+                return true;
+        } else if (event->type() == QEvent::Hide && form->isHidden() && !m_terminated) {
+            QPointer<Tbaseform> guard(form);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (!guard || !guard->Ftab || !guard->isHidden())
+                    return;
+                if (Formpage->indexOf(guard->Ftab) == Formpage->currentIndex() && !FormpageClose())
+                    guard->show();      // the last tab stays, with its window
+            });
+        }
+        return Tbaseform::eventFilter(watched, event);
+    }
+
     // The privilege rule enables every tagged button the user may use; a
     // button whose window does not exist yet stays disabled all the same.
     if (event->type() == QEvent::EnabledChange) {
@@ -737,6 +758,7 @@ void TMainForm::ShowAsTab(Tbaseform *form)
     connect(form, &QObject::destroyed, sheet, &QObject::deleteLater);
     Formpage->setCurrentIndex(i);
     form->show();
+    form->installEventFilter(this);
     form->setFocus();
     updateCloseButtons();
 }

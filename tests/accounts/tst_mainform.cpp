@@ -329,6 +329,39 @@ private slots:
         f.hide();
     }
 
+    // A docked window stays in its tab when Escape is pressed in it; one that
+    // closes itself closes its tab by the tab rule (the last tab stays).
+    void dockedWindowClosing()
+    {
+        TMainForm f;
+        Tbaseform *a = standIn(QStringLiteral("AForm"), QStringLiteral("甲"));
+        Tbaseform *b = standIn(QStringLiteral("BForm"), QStringLiteral("乙"));
+        auto *edit = new QLineEdit(b);
+        f.ShowAsTab(a);
+        f.ShowAsTab(b);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!b->isHidden());
+        QVERIFY(f.isVisible());
+
+        b->close();
+        QTRY_COMPARE(visibleTabs(f), QStringList{QStringLiteral("甲")});
+        QCOMPARE(f.Formpage->currentWidget(), a->Ftab);
+        a->close();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(visibleTabs(f), QStringList{QStringLiteral("甲")});
+        QVERIFY(!a->isHidden());
+        // Opened again, the window shows in its own tab.
+        f.ShowAsTab(b);
+        QVERIFY(!b->isHidden());
+        QCOMPARE(f.Formpage->currentWidget(), b->Ftab);
+        QCOMPARE(f.Formpage->count(), 2);
+        f.hide();
+    }
+
     // A user without the stock query privilege gets no stock tab when the
     // window shows, and "我的库存" does nothing for him.
     void stockQueryPrivilege_data()
