@@ -107,7 +107,9 @@ public:
     }
     QStringList preparationSql() const override
     {
-        return {QStringLiteral("PRAGMA journal_mode=WAL")};
+        // A 64 MB page cache per connection keeps the rows of recent searches
+        // in memory (the default holds 2 MB).
+        return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA cache_size=-65536")};
     }
 
     // Contains searches go through an FTS5 trigram table that indexes the

@@ -153,7 +153,8 @@ TModelICLackList BllICLack::GetOpenByICGUID(const QString &icguid) const
     TBaseDbMrg *p = pool();
     if (!p)
         return out;
-    TPoolQuery *q = p->OpenDataset(
+    TPoolQuery *q = p->OpenNamedDataset(
+        QStringLiteral("StockLackOpen"),
         QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? AND PQuantity > 0 ORDER BY CreateTime, LackID")
             .arg(QLatin1String(kColumns)),
         {icguid.trimmed()});

@@ -196,6 +196,9 @@ TModelsimpleIC BllSimpleIC::FromRow(const TPoolQuery &q, int row)
 
 namespace {
 
+// The statements of a stock movement run on named pooled queries, each of
+// which keeps its prepared statement from one movement to the next.
+
 // Looks an item up by identity. False when the query failed.
 bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsimpleIC> *out)
 {
@@ -211,7 +214,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
         params << k;
     }
     sql = p->dialect().limited(sql + QStringLiteral(" ORDER BY ICID"), 1);
-    TPoolQuery *q = p->OpenDataset(sql, params);
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockFind"), sql, params);
     const bool ok = q->isOpen();
     out->reset();
     if (ok && q->recordCount() > 0)
@@ -224,7 +227,8 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
 bool readRow(TBaseDbMrg *p, const QString &icguid, int icid, TModelsimpleIC *row)
 {
     const bool byGuid = !icguid.isEmpty();
-    TPoolQuery *q = p->OpenDataset(
+    TPoolQuery *q = p->OpenNamedDataset(
+        byGuid ? QStringLiteral("StockRowByGuid") : QStringLiteral("StockRowById"),
         QStringLiteral("SELECT %1 FROM ic WHERE %2 = ?").arg(QLatin1String(kColumns), byGuid ? QStringLiteral("ICGUID") : QStringLiteral("ICID")),
         {byGuid ? QVariant(icguid) : QVariant(icid)});
     const bool found = q->isOpen() && q->recordCount() == 1;
@@ -254,7 +258,8 @@ bool BllSimpleIC::lockIdentity(const QString &model) const
     const QString sql = p->dialect().keyLockSql();
     if (sql.isEmpty())
         return true;
-    TPoolQuery *q = p->OpenDataset(sql, {QStringLiteral("ic:") + text(model, kShort).toLower()});
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockLock"), sql,
+                                        {QStringLiteral("ic:") + text(model, kShort).toLower()});
     const bool ok = q->isOpen();
     q->close();
     return ok;
@@ -586,9 +591,9 @@ bool BllSimpleIC::QryStock(int top, const TStockCriteria &criteria, TPoolQuery *
     // Counts of everybody's records for user types above 0, else of the user's own.
     const bool all = CurrentUserType > 0;
     QVariantList params;
-    const QString phone = d.limited(QStringLiteral("SELECT c.Phone FROM Customer c WHERE c.CompanyCode = ic.CompanyCode "
-                                                   "AND c.CustomerType IN (2, 3) ORDER BY c.CustomerID"),
-                                    1);
+    // One phone per row even when a supplier code was entered twice.
+    const QString phone = QStringLiteral("SELECT MIN(c.Phone) FROM Customer c WHERE c.CompanyCode = ic.CompanyCode "
+                                         "AND c.CustomerType IN (2, 3)");
     QString sales = QStringLiteral(
         "SELECT COUNT(*) FROM SalesOrderDetail sd JOIN SalesOrder so ON so.SalesOrderGUID = sd.SalesOrderGUID "
         "WHERE sd.PModel = ic.PModel AND sd.PProductor = ic.PProductor AND sd.PPackage = ic.PPackage "
