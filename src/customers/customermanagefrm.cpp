@@ -121,7 +121,7 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
     DBGridEh1->setSortingEnabled(true);
     DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {80, 200, 70, 100, 100, 120, 200, 60, 100, 120, 90, 90, 70, 70, 80};
+    const int widths[] = {80, 200, 70, 120, 110, 120, 200, 60, 100, 120, 90, 90, 70, 70, 80};
     for (int c = 0; c < model->columnCount(); ++c)
         DBGridEh1->setColumnWidth(c, widths[c]);
 
@@ -134,8 +134,8 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
                              {QStringLiteral("ExpectPrice"), QStringLiteral("期望价"), {}},
                              {QStringLiteral("quoteprice"), QStringLiteral("报价"), {}},
                              {QStringLiteral("baolinkman"), QStringLiteral("报价人"), {}},
-                             {QStringLiteral("createtime"), QStringLiteral("询价时间"), {}},
-                             {QStringLiteral("addtime"), QStringLiteral("报价时间"), {}},
+                             {QStringLiteral("createtime"), QStringLiteral("询价时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")},
+                             {QStringLiteral("addtime"), QStringLiteral("报价时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")},
                              {QStringLiteral("XunUser"), QStringLiteral("询价记录员"), {}},
                              {QStringLiteral("Addusername"), QStringLiteral("报价操作员"), {}},
                              {QStringLiteral("Remark"), QStringLiteral("备注"), {}},
@@ -148,6 +148,8 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
     DetailGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DetailGrid->verticalHeader()->setDefaultSectionSize(20);
     DetailGrid->setFixedHeight(120);
+    DetailGrid->setColumnWidth(8, 140);     // 询价时间
+    DetailGrid->setColumnWidth(9, 140);     // 报价时间
     DetailGrid->hide();
 
     // ---- bottom panel

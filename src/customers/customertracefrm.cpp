@@ -38,8 +38,8 @@ TCustomerTraceManageFrm::TCustomerTraceManageFrm(QWidget *parent)
     model = new TQueryTableModel(this);
     model->setColumns({{QStringLiteral("Title"), QStringLiteral("标题"), {}},
                        {QStringLiteral("AddUsername"), QStringLiteral("跟进人"), {}},
-                       {QStringLiteral("TraceTime"), QStringLiteral("跟进时间"), {}},
-                       {QStringLiteral("CreateTime"), QStringLiteral("记录时间"), {}}});
+                       {QStringLiteral("TraceTime"), QStringLiteral("跟进时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")},
+                       {QStringLiteral("CreateTime"), QStringLiteral("记录时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}});
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     grid->setModel(model);

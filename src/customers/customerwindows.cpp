@@ -3,6 +3,7 @@
 #include "accounts/bllaccount.h"
 #include "accounts/blldataprivilege.h"
 #include "accounts/mainform.h"
+#include "accounts/storesupport.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
@@ -75,9 +76,12 @@ QString TQueryTableModel::cellText(int row, int column) const
     const QVariant v = value(row, c.field);
     if (v.isNull())
         return {};
-    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate) {
-        const QDateTime t = v.toDateTime();
-        return t.toString(c.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : c.dateFormat);
+    // Date columns: the backends hand date-times over as values or as text.
+    if (!c.dateFormat.isEmpty() || v.metaType().id() == QMetaType::QDateTime
+        || v.metaType().id() == QMetaType::QDate) {
+        const QDateTime t = DbRead::dateTime(v);
+        if (t.isValid())
+            return t.toString(c.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : c.dateFormat);
     }
     if (v.metaType().id() == QMetaType::Double) {
         const double d = v.toDouble();

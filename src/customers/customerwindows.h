@@ -28,7 +28,7 @@ public:
     struct Column {
         QString field;
         QString title;
-        QString dateFormat;     // for date-time fields; empty: "yyyy-MM-dd HH:mm:ss"
+        QString dateFormat;     // set for date-time columns (also when the value comes as text)
     };
     using QAbstractTableModel::QAbstractTableModel;
 
