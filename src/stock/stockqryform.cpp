@@ -504,6 +504,11 @@ void TStockQryForm::buildDetail()
     QWidget *upper = pane(QStringLiteral("销售订单"), saleGrid, saleModel, QStringLiteral("saleGrid"), kSaleTitles);
     upper->setMinimumHeight(50);
     pane(QStringLiteral("询报价"), quoteGrid, quoteModel, QStringLiteral("quoteGrid"), kQuoteTitles);
+    saleGrid->setColumnWidth(0, 140);
+    saleGrid->setColumnWidth(9, 170);
+    saleGrid->setColumnWidth(11, 140);
+    quoteGrid->setColumnWidth(9, 120);
+    quoteGrid->setColumnWidth(13, 140);
     v->addWidget(detailSplitter);
     detailPanel->hide();
 }

@@ -7,6 +7,7 @@
 #include "app/fileio.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "accounts/mainform.h"
 #include "app/utils.h"
 #include "stock/bllsimpleic.h"
 #include "stock/bllstockqry.h"
@@ -621,6 +622,27 @@ private slots:
         QCOMPARE(g.WebPanelHeight(), 180);
         QCOMPARE(g.DBGrid1->columnWidth(TStockQryModel::ColPMemo), 222);
         QCOMPARE(g.DBGrid1->horizontalHeader()->logicalIndex(0), int(TStockQryModel::ColUserName));
+    }
+
+    // ---- wiring into the main window
+
+    void mainWindowSearch_data() { TestDb::addBackendColumn(); }
+    void mainWindowSearch()
+    {
+        if (!open())
+            return;
+        QVERIFY(add(item(QStringLiteral("MW1"), 5)));
+        MsgRecorder boxes;
+        TMainForm main;
+        TStockQryForm *f = InstallStockQuery(&main);
+        QVERIFY(f);
+        QVERIFY(main.HasOpener(QStringLiteral("btnstockqry")));
+        main.cbbIcType->setCurrentIndex(TMainForm::MyStock);
+        main.edtkey->setText(QStringLiteral(" mw "));
+        main.BtnfindClick();
+        QCOMPARE(f->KeyMemo->toPlainText(), QStringLiteral("mw"));
+        QCOMPARE(shownModels(*f), QStringList{QStringLiteral("MW1")});
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     // ---- search history window
