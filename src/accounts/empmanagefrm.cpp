@@ -168,7 +168,7 @@ TEmpManageFrm::TEmpManageFrm(QWidget *parent)
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->verticalHeader()->hide();
-    const int widths[TEmpAccountModel::ColumnCount] = {60, 80, 66, 111, 130, 77, 108, 60};
+    const int widths[TEmpAccountModel::ColumnCount] = {60, 80, 66, 111, 150, 77, 108, 60};
     for (int c = 0; c < TEmpAccountModel::ColumnCount; ++c)
         DBGrid1->setColumnWidth(c, widths[c]);
     DBGrid1->setColumnHidden(TEmpAccountModel::ColUserType, true);

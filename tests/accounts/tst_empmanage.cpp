@@ -567,6 +567,38 @@ private slots:
         q->close();
     }
 
+    // The main window's "帐号管理" opens the window modally for those who may
+    // use it and refuses the others with its message.
+    void openedFromMainWindow()
+    {
+        if (!openAsAdmin(QStringLiteral("sqlite")))
+            return;
+        const int clerk = addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
+        TEmpManageFrm *registered = RegisterEmpManage(m_main.get());
+        QVERIFY(registered);
+        QCOMPARE(RegisterEmpManage(m_main.get()), registered);
+        QStringList shown;
+        TMainForm::SetModalRunner([&](QDialog &d) {
+            shown << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        MsgRecorder boxes;
+        m_main->NavClick(QStringLiteral("btnempmanage"));
+        QCOMPARE(shown, QStringList{QStringLiteral("EmpManageFrm")});
+
+        ResetLoginState();
+        CurrentUserID = clerk;
+        CurrentUserName = QStringLiteral("clerk");
+        m_main->NavClick(QStringLiteral("btnempmanage"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("嘿嘿，你做的非法操作已经被记录了！")});
+        UserRightList << QStringLiteral("MainFormbtnempmanage");
+        m_main->NavClick(QStringLiteral("btnempmanage"));
+        QCOMPARE(shown.size(), 2);
+        TMainForm::SetModalRunner({});
+        becomeAdmin();
+    }
+
     // An account made here with only "库存查询" and "查看进价" logs in from a
     // second program and finds exactly those privileges applied.
     void createdAccountLogsInElsewhere_data()
