@@ -153,7 +153,7 @@ TModelICLackList BllICLack::GetOpenByICGUID(const QString &icguid) const
     TBaseDbMrg *p = pool();
     if (!p)
         return out;
-    TPoolQuery *q = p->OpenNamedDataset(
+    TPoolQuery *q = openKept(p,
         QStringLiteral("StockLackOpen"),
         QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? AND PQuantity > 0 ORDER BY CreateTime, LackID")
             .arg(QLatin1String(kColumns)),

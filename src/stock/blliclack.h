@@ -18,7 +18,7 @@ public:
     // inserted.
     bool Add(TModelICLack &value) const;
     // Rewrites the record of value.LackGuid (every column but LackType and
-    // ICGUID). True when a row changed.
+    // ICGUID; an invalid CreateTime keeps the stored one). True when a row changed.
     bool Update(const TModelICLack &value) const;
     // Deletes the record; false for a blank GUID or a failed statement.
     bool Del(const QString &Guid) const;

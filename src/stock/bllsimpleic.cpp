@@ -214,7 +214,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
         params << k;
     }
     sql = p->dialect().limited(sql + QStringLiteral(" ORDER BY ICID"), 1);
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockFind"), sql, params);
+    TPoolQuery *q = openKept(p, QStringLiteral("StockFind"), sql, params);
     const bool ok = q->isOpen();
     out->reset();
     if (ok && q->recordCount() > 0)
@@ -227,7 +227,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
 bool readRow(TBaseDbMrg *p, const QString &icguid, int icid, TModelsimpleIC *row)
 {
     const bool byGuid = !icguid.isEmpty();
-    TPoolQuery *q = p->OpenNamedDataset(
+    TPoolQuery *q = openKept(p,
         byGuid ? QStringLiteral("StockRowByGuid") : QStringLiteral("StockRowById"),
         QStringLiteral("SELECT %1 FROM ic WHERE %2 = ?").arg(QLatin1String(kColumns), byGuid ? QStringLiteral("ICGUID") : QStringLiteral("ICID")),
         {byGuid ? QVariant(icguid) : QVariant(icid)});
@@ -258,7 +258,7 @@ bool BllSimpleIC::lockIdentity(const QString &model) const
     const QString sql = p->dialect().keyLockSql();
     if (sql.isEmpty())
         return true;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockLock"), sql,
+    TPoolQuery *q = openKept(p, QStringLiteral("StockLock"), sql,
                                         {QStringLiteral("ic:") + text(model, kShort).toLower()});
     const bool ok = q->isOpen();
     q->close();

@@ -111,7 +111,8 @@ public:
 
     // The chosen columns of ic (all when empty; a name that is not a column
     // of ic is refused with the error box) for the rows the criteria select,
-    // at most top rows when top > 0, by ICID. The caller closes the query.
+    // at most top rows (or criteria.limit) when top > 0, by ICID. The caller
+    // closes the query; null only while the program is not connected.
     TPoolQuery *Qrystock(int top, const QStringList &fields, const TStockCriteria &criteria) const;
     // The stock list into the caller's query: every column of ic, the name
     // of the user who last changed the row (Username), the supplier's phone

@@ -7,6 +7,13 @@
 
 namespace StockSql {
 
+TPoolQuery *openKept(TBaseDbMrg *p, const QString &name, const QString &sql, const QVariantList &params)
+{
+    if (p->GetAnQuery(name)->isOpen())
+        return p->OpenDataset(sql, params);
+    return p->OpenNamedDataset(name, sql, params);
+}
+
 QString text(const QString &value, int length)
 {
     QString s = value.trimmed();

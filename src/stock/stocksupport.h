@@ -17,6 +17,11 @@ inline TBaseDbMrg *pool()
     return DataModule1 ? DataModule1->DBOperate : nullptr;
 }
 
+// Runs a query on the pooled query of that name, which keeps its prepared
+// statement from one call to the next. The pool also lends named queries to
+// anonymous callers, so while somebody holds it open an anonymous one is used.
+TPoolQuery *openKept(TBaseDbMrg *p, const QString &name, const QString &sql, const QVariantList &params);
+
 // Text as stored: trimmed, at most `length` characters, '' rather than NULL.
 QString text(const QString &value, int length);
 // Length of a text column of the program's schema (0 when unknown or not text).

@@ -837,6 +837,37 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IClack")), 0);
     }
 
+    // A query that a caller keeps open survives the movements it makes,
+    // even when the pool lent it one of the store's own queries.
+    void heldQuerySurvivesMovements_data() { TestDb::addBackendColumn(); }
+    void heldQuerySurvivesMovements()
+    {
+        if (!open())
+            return;
+        TModelsimpleIC v = item(QStringLiteral("HOLD1"), 5);
+        QVERIFY(ic.AddSimple(true, v));
+        QList<TPoolQuery *> held;
+        TPoolQuery *lent = nullptr;
+        for (int i = 0; i < 40 && !lent; ++i) {
+            TPoolQuery *q = pool()->OpenDataset(QStringLiteral("SELECT PModel FROM ic"), QVariantList());
+            held << q;
+            if (q->name() == QLatin1String("MyPoolStockFind"))
+                lent = q;
+        }
+        QVERIFY(lent);
+        for (double m : {-8.0, 2.0, 10.0}) {
+            TModelsimpleIC move = item(QStringLiteral("HOLD1"), m);
+            QVERIFY(ic.AddSimple(true, move));
+        }
+        QVERIFY(lent->isOpen());
+        QCOMPARE(lent->recordCount(), 1);
+        QCOMPARE(lent->value(0).toString(), QStringLiteral("HOLD1"));
+        for (TPoolQuery *q : held)
+            q->close();
+        QCOMPARE(quantityOf(v.ICGUID), 9.0);
+        QCOMPARE(shortages(v.ICGUID), QList<double>{});
+    }
+
     // Rows written by older programs may hold NULL in key columns.
     void nullKeyColumns_data() { TestDb::addBackendColumn(); }
     void nullKeyColumns()
