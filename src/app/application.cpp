@@ -9,6 +9,9 @@
 ZelkoApplication::ZelkoApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Without TZ every local-time conversion reads the zone file again.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     setApplicationName(QStringLiteral("Zelko"));
     setApplicationDisplayName(QStringLiteral("ZelkoIC管理"));
     setApplicationVersion(QStringLiteral(ZELKO_VERSION_TEXT));

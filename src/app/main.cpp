@@ -6,6 +6,10 @@
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "accounts/empmanagefrm.h"
+#include "customers/customerwindows.h"
+#include "stock/icqryhistoryform.h"
+#include "stock/stockqryform.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -86,6 +90,16 @@ int main(int argc, char *argv[])
     DataModule1 = &dataModule;
     // The main window comes first and stays hidden until a login succeeded.
     TMainForm mainForm;
+    // The windows the main window opens, created once and shown on demand.
+    InstallStockQuery(&mainForm);
+    InstallCustomerWindows(&mainForm);
+    TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
+    TFrmICQryHistory history(&mainForm);
+    TEmpManageFrm *empManage = RegisterEmpManage(&mainForm);
+    empManage->SetHistoryOpener([&](const QString &userName) {
+        history.SetUser(userName);
+        mainForm.ShowModalForm(&history);
+    });
     const Startup::Result r = Startup::Run(&dataModule);
     if (r != Startup::Result::Connected)
         return 1;
