@@ -416,7 +416,7 @@ void TMainForm::buildNavigation()
     leftpanel->setWidgetResizable(true);
     leftpanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftpanel->setFrameShape(QFrame::NoFrame);
-    leftpanel->setMinimumWidth(0);
+    leftpanel->setMinimumWidth(138);   // docked windows must not squeeze the navigation; it still collapses
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("navContent"));
     content->setStyleSheet(QStringLiteral("#navContent { background: #dfe8f5; }"));
