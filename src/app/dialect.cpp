@@ -238,8 +238,11 @@ public:
     }
     QStringList preparationSql() const override
     {
+        // JIT compilation pays off only for long reports; for the short
+        // interactive queries of the program it adds 50-300 ms whenever a plan
+        // is estimated to be large (a search for a common prefix).
         return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
-                QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+                QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"), QStringLiteral("SET jit = off")};
     }
 
     // pg_trgm serves ILIKE only on text, not on citext: the indexes and the
