@@ -246,7 +246,9 @@ public:
     }
 
     // pg_trgm serves ILIKE only on text, not on citext: the indexes and the
-    // conditions both use col::text. Prefix searches use upper(col::text)
+    // conditions both use col::text. The trigram indexes take new rows at
+    // once (fastupdate off): a pending list would be read through by every
+    // search until vacuum empties it. Prefix searches use upper(col::text)
     // with text_pattern_ops, which LIKE 'ABC%' can walk.
     QList<SearchStep> searchIndexSql(const QString &table, const QString &,
                                      const QStringList &columns) const override
@@ -256,7 +258,8 @@ public:
             const QString trgm = QStringLiteral("ix_%1_%2_trgm").arg(table, c);
             const QString upper = QStringLiteral("ix_%1_%2_upper").arg(table, c);
             steps << SearchStep{SearchStep::Index, trgm,
-                                {QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3::text) gin_trgm_ops)")
+                                {QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3::text) gin_trgm_ops) "
+                                                "WITH (fastupdate = off)")
                                      .arg(trgm, table, c)}}
                   << SearchStep{SearchStep::Index, upper,
                                 {QStringLiteral("CREATE INDEX %1 ON %2 (upper(%3::text) text_pattern_ops)")
