@@ -1,5 +1,7 @@
 #include "bllsimpleic.h"
 
+#include "accounts/storesupport.h"
+
 #include "app/dialect.h"
 #include "app/schemadef.h"
 #include "app/utils.h"
@@ -50,18 +52,7 @@ TModelsimpleIC normalised(const TModelsimpleIC &v)
     return r;
 }
 
-// Runs work as one unit of the pool's transaction (joining a running batch).
-template <typename Work>
-bool inBatch(TBaseDbMrg *p, Work &&work)
-{
-    if (!p || !p->StartBatch())
-        return false;
-    if (!work()) {
-        p->CancelBatch();
-        return false;
-    }
-    return p->CommitBatch();
-}
+using DbRead::inBatch;
 
 QString inList(const QString &column, int n)
 {

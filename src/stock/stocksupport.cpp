@@ -1,5 +1,7 @@
 #include "stocksupport.h"
 
+#include "accounts/storesupport.h"
+
 #include "app/schemadef.h"
 #include "app/utils.h"
 
@@ -36,7 +38,7 @@ double amount(double value)
 
 QString readText(const QVariant &v)
 {
-    return v.isNull() ? QString() : v.toString();
+    return DbRead::text(v);
 }
 
 double readAmount(const QVariant &v)
@@ -46,26 +48,12 @@ double readAmount(const QVariant &v)
 
 int readInt(const QVariant &v)
 {
-    return v.isNull() ? 0 : v.toInt();
+    return DbRead::integer(v);
 }
 
 QDateTime readDateTime(const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    if (s.isEmpty())
-        return {};
-    for (const char *form : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        const QDateTime dt = QDateTime::fromString(s, QLatin1String(form));
-        if (dt.isValid())
-            return dt;
-    }
-    return QDateTime::fromString(s, Qt::ISODateWithMs);
+    return DbRead::dateTime(v);
 }
 
 bool hasDataRight(const QString &code)
