@@ -13,6 +13,7 @@ PKGS=(
   unixodbc-dev tdsodbc
   postgresql postgresql-contrib
   fonts-noto-cjk xvfb xauth x11-apps imagemagick
+  fonts-arphic-uming fonts-wqy-microhei poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
