@@ -411,11 +411,11 @@ void TfrmMain::onReadyRead()
     if (!m_reply)
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray chunk = m_reply->readAll();
     if (status != 0 && (status < 200 || status > 299)) {
-        m_reply->abort();       // the body of an error page is not a file
+        m_writeFailed = true;   // the body of an error page is not a file
         return;
     }
-    const QByteArray chunk = m_reply->readAll();
     const qint64 expected = m_manifest.files.at(m_index).size;
     m_received += chunk.size();
     if (m_received > expected || m_file.write(chunk) != chunk.size()) {
@@ -508,8 +508,9 @@ void TfrmMain::finishWizard()
     m_finishing = true;
     abortTransfer();
     if (!usCancel && FHasDown) {
-        // No copy of the program may run while its files are replaced.
-        if (!FCaller.isEmpty() && !UpdateProcess::stopAll(FCaller))
+        // No copy of the program may run while its files are replaced. Only a
+        // caller inside the program folder is stopped (or started again).
+        if (callerInFolder() && !UpdateProcess::stopAll(FCaller))
             UpdMsg::info(QStringLiteral("不能停止进程：“") + FCaller + QStringLiteral("”"), this);
         else if (install())
             startCaller();
@@ -531,14 +532,18 @@ bool TfrmMain::install()
     return false;
 }
 
+bool TfrmMain::callerInFolder() const
+{
+    return !FCaller.isEmpty() && QFileInfo(FCaller).isFile() && UpdatePath::isInside(FLocalLocation, FCaller);
+}
+
 void TfrmMain::startCaller()
 {
     // Whatever RunAfterDone says ("%Copy%" or a command line), the only program
     // ever started is the caller, directly and only when it lies in the program
     // folder: the files are already in place.
     const QFileInfo caller(FCaller);
-    if (FCaller.isEmpty() || !caller.isFile() || !caller.isExecutable()
-        || !UpdatePath::isInside(FLocalLocation, FCaller))
+    if (!callerInFolder() || !caller.isExecutable())
         return;
     UpdateProcess::Request request;
     request.program = caller.absoluteFilePath();

@@ -97,6 +97,7 @@ private:
     void finishWizard();
     bool install();
     void startCaller();
+    bool callerInFolder() const;
     void setBar(QProgressBar *bar, qint64 value, qint64 maximum);
     void showProgress();
 
