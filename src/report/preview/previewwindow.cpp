@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -205,20 +206,27 @@ QImage TPreviewFrm::currentImage() const
 
 double TPreviewFrm::fitZoom(bool widthOnly) const
 {
-    const QSize vp = m_scroll->viewport()->size();
+    // The area without scroll bars, so that the result does not depend on whether
+    // they are shown; to the width, room is left for the vertical one.
+    const QSize vp = m_scroll->maximumViewportSize();
     const QSizeF page = m_renderer->pageSizePx() * (logicalDpiX() / 96.0);
     if (page.width() <= 0 || page.height() <= 0)
         return 1.0;
     const double margin = 2 * PreviewPage::kDesk + 4;
+    if (widthOnly) {
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        return std::max(0.05, (vp.width() - bar - margin) / page.width());
+    }
     const double zw = (vp.width() - margin) / page.width();
-    if (widthOnly)
-        return std::max(0.05, zw);
     const double zh = (vp.height() - margin) / page.height();
     return std::max(0.05, std::min(zw, zh));
 }
 
 void TPreviewFrm::applyZoom()
 {
+    if (m_applyingZoom)
+        return;
+    m_applyingZoom = true;
     if (m_mode == ZoomFit)
         m_zoom = fitZoom(false);
     else if (m_mode == ZoomWidth)
@@ -226,6 +234,7 @@ void TPreviewFrm::applyZoom()
     else if (m_mode == ZoomActual)
         m_zoom = 1.0;
     m_view->setPage(m_renderer.get(), m_page - 1, m_zoom);
+    m_applyingZoom = false;
 }
 
 void TPreviewFrm::refresh()
@@ -355,8 +364,6 @@ void TPreviewFrm::design()
 void TPreviewFrm::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
-    if (m_mode == ZoomFit || m_mode == ZoomWidth)
-        applyZoom();
 }
 
 void TPreviewFrm::keyPressEvent(QKeyEvent *e)
@@ -378,6 +385,11 @@ void TPreviewFrm::keyPressEvent(QKeyEvent *e)
 
 bool TPreviewFrm::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == m_scroll->viewport() && e->type() == QEvent::Resize
+        && (m_mode == ZoomFit || m_mode == ZoomWidth)) {
+        // The visible area changed (window resized, laid out or maximized).
+        applyZoom();
+    }
     if (o == m_scroll->viewport() && e->type() == QEvent::Wheel) {
         auto *we = static_cast<QWheelEvent *>(e);
         if (we->modifiers() & Qt::ControlModifier) {

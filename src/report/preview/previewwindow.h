@@ -82,6 +82,7 @@ private:
     double m_zoom = 1.0;
     ZoomMode m_mode = ZoomFit;
     bool m_designRequested = false;
+    bool m_applyingZoom = false;
     QString m_documentName;
     QScrollArea *m_scroll = nullptr;
     PreviewPage *m_view = nullptr;
