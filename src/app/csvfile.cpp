@@ -129,13 +129,16 @@ QString decode(const QByteArray &bytes)
     return text;
 }
 
-void parse(QStringView text, const std::function<bool(QStringList &&record)> &onRecord)
+ParseResult parse(QStringView text, const std::function<bool(QStringList &&record)> &onRecord,
+                  qsizetype maxFields)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
     QStringList record;
     QString cur;
     bool fieldStarted = false;   // the record has content (so it is not a blank line)
+    qint64 line = 1;             // line of text[i]
+    qint64 recordLine = 1;       // line where the current record began
 
     auto endRecord = [&]() -> bool {
         record.append(cur);
@@ -156,6 +159,8 @@ void parse(QStringView text, const std::function<bool(QStringList &&record)> &on
         if (c == u'"' && cur.isEmpty()) {
             // Quoted field (a quote after data in an unquoted field is plain data).
             fieldStarted = true;
+            const qint64 quoteLine = line;
+            bool closed = false;
             ++i;
             while (i < n) {
                 const QChar q = text[i];
@@ -166,10 +171,19 @@ void parse(QStringView text, const std::function<bool(QStringList &&record)> &on
                         continue;
                     }
                     ++i;
-                    break;   // closing quote
+                    closed = true;
+                    break;
                 }
+                if (q == u'\n' || (q == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
+                    ++line;
                 cur += q;
                 ++i;
+            }
+            if (!closed) {
+                // Runs to the end: the record is given as it stands, the caller decides.
+                if (endRecord())
+                    return {ParseResult::UnclosedQuote, quoteLine};
+                return {ParseResult::Stopped, 0};
             }
             // Anything up to the next separator is kept as it stands.
             while (i < n && text[i] != u',' && text[i] != u'\n' && text[i] != u'\r')
@@ -181,14 +195,18 @@ void parse(QStringView text, const std::function<bool(QStringList &&record)> &on
             record.append(cur);
             cur.clear();
             ++i;
+            if (maxFields > 0 && record.size() >= maxFields)
+                return {ParseResult::TooManyFields, recordLine};   // a further field follows
             continue;
         }
         if (c == u'\r' || c == u'\n') {
             ++i;
             if (c == u'\r' && i < n && text[i] == u'\n')
                 ++i;
+            ++line;
             if (!endRecord())
-                return;
+                return {ParseResult::Stopped, 0};
+            recordLine = line;
             continue;
         }
         // Plain run of an unquoted field.
@@ -198,8 +216,9 @@ void parse(QStringView text, const std::function<bool(QStringList &&record)> &on
         cur += text.mid(start, i - start);
         fieldStarted = true;
     }
-    if (fieldStarted || !cur.isEmpty() || !record.isEmpty())
-        endRecord();
+    if ((fieldStarted || !cur.isEmpty() || !record.isEmpty()) && !endRecord())
+        return {ParseResult::Stopped, 0};
+    return {};
 }
 
 QList<QStringList> parseAll(QStringView text)

@@ -32,12 +32,32 @@ QString line(const QStringList &fields);
 // GB18030. The mark is not part of the result.
 QString decode(const QByteArray &bytes);
 
+// How a parse ended.
+struct ParseResult
+{
+    enum Status {
+        Complete,        // the whole text was read
+        Stopped,         // onRecord returned false
+        UnclosedQuote,   // the last quoted field had no closing quote
+        TooManyFields,   // a record had more than maxFields fields
+    };
+    Status status = Complete;
+    // 1-based line of the text (line breaks inside quoted fields counted):
+    // where the unclosed quoted field began, or where the record with too
+    // many fields began.
+    qint64 line = 0;
+};
+
 // Splits text into records of fields. Fields may be quoted ("" inside stands
 // for one quote; commas and line breaks inside quotes are data). Lines end in
 // CRLF, LF or CR. Blank lines are skipped. Lenient: a quote inside an
-// unquoted field is kept as data, text after a closing quote is appended.
-// onRecord receives each record; returning false stops the parse.
-void parse(QStringView text, const std::function<bool(QStringList &&record)> &onRecord);
+// unquoted field is kept as data, text after a closing quote is appended, and
+// a quoted field without its closing quote runs to the end of the text (the
+// result tells). onRecord receives each record; returning false stops the
+// parse. maxFields > 0 stops the parse at a record with more fields, before
+// they are collected.
+ParseResult parse(QStringView text, const std::function<bool(QStringList &&record)> &onRecord,
+                  qsizetype maxFields = 0);
 // All records of text.
 QList<QStringList> parseAll(QStringView text);
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,97 +22,169 @@ constexpr qint64 kProgressStep = 2000;
 
 // ---- import helpers ----
 
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GB").arg(bytes >> 30);
+    return QStringLiteral("%1 MB").arg(bytes >> 20);
+}
+
+// Drops the empty cells at the end of a row.
+void trimRow(QVariantList &row)
+{
+    qsizetype w = row.size();
+    while (w > 0 && row.at(w - 1).isNull())
+        --w;
+    if (w < row.size())
+        row.resize(w);
+}
+
 // Builds the table from the non-empty rows of a sheet or file: the first row
-// names the columns; trailing columns without a name or any value are dropped.
+// names the columns. Rows keep their cells up to their last value; the table
+// is as wide as the title row or the widest row, whichever is wider.
 void buildTable(QList<QVariantList> &&sheetRows, TImportTable &table)
 {
     table.clear();
     if (sheetRows.isEmpty())
         return;
-    const QVariantList header = sheetRows.takeFirst();
+    QVariantList header = sheetRows.takeFirst();
+    trimRow(header);
     qsizetype width = header.size();
-    for (const QVariantList &r : sheetRows) {
-        qsizetype w = r.size();
-        while (w > 0 && r.at(w - 1).isNull())
-            --w;
-        width = std::max(width, w);
+    for (QVariantList &r : sheetRows) {
+        trimRow(r);
+        width = std::max(width, r.size());
     }
-    while (width > 0 && (width > header.size() || header.at(width - 1).isNull())) {
-        const qsizetype c = width - 1;
-        const bool used = std::any_of(sheetRows.cbegin(), sheetRows.cend(), [c](const QVariantList &r) {
-            return c < r.size() && !r.at(c).isNull();
-        });
-        if (used)
-            break;
-        --width;
-    }
+    table.columns.reserve(width);
     for (qsizetype c = 0; c < width; ++c) {
         const QString name = c < header.size() ? CellText(header.at(c)).trimmed() : QString();
         table.columns.append(name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
     }
     table.rows = std::move(sheetRows);
-    for (QVariantList &r : table.rows)
-        r.resize(width);
 }
 
-bool finishImport(bool ok, QList<QVariantList> &&rows, TImportTable &table)
-{
-    if (!ok) {
-        table.clear();
-        return false;
-    }
-    buildTable(std::move(rows), table);
-    return true;
-}
-
-bool readCsv(const QString &filename, QList<QVariantList> &rows, const TFileProgress &progress)
+bool readCsv(const QString &filename, QList<QVariantList> &rows, const TFileProgress &progress,
+             QString &error)
 {
     QFile f(filename);
     if (!QFileInfo(filename).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    f.close();
-    const QString text = csv::decode(bytes);
-    bool cancelled = false;
-    qint64 records = 0;
-    csv::parse(text, [&](QStringList &&record) {
-        QVariantList cells;
-        cells.reserve(record.size());
-        bool any = false;
-        for (const QString &s : record) {
-            if (s.isEmpty()) {
-                cells.append(QVariant());
-            } else {
-                cells.append(csv::unguardFormula(s));
-                any = true;
-            }
-        }
-        if (any)
-            rows.append(std::move(cells));
-        if (progress && ++records % kProgressStep == 0 && !progress(records, 0)) {
-            cancelled = true;
-            return false;
-        }
-        return true;
-    });
-    return !cancelled;
-}
-
-// Runs a reader; any failure, a thrown one included (out of memory on a
-// hostile file, say), leaves the table empty and gives false.
-template <class Reader>
-bool guardedImport(TImportTable &table, Reader read)
-{
-    try {
-        QList<QVariantList> rows;
-        const bool ok = read(rows);
-        return finishImport(ok, std::move(rows), table);
-    } catch (const std::exception &) {
-        table.clear();
+    if (f.size() > ImportLimits::MaxCsvBytes) {
+        error = QStringLiteral("文件大小超过导入上限（%1）").arg(sizeText(ImportLimits::MaxCsvBytes));
         return false;
     }
+    QString text;
+    {
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return false;
+        f.close();
+        text = csv::decode(bytes);
+    }
+    ImportLimits::Counter counter(text.size());
+    bool cancelled = false;
+    qint64 records = 0;
+    const csv::ParseResult parsed = csv::parse(
+        text,
+        [&](QStringList &&record) {
+            QVariantList cells;
+            qsizetype last = -1;
+            for (qsizetype i = record.size() - 1; i >= 0 && last < 0; --i) {
+                if (!record.at(i).isEmpty())
+                    last = i;
+            }
+            if (last >= 0) {
+                cells.reserve(last + 1);
+                qint64 values = 0;
+                for (qsizetype i = 0; i <= last; ++i) {
+                    const QString &s = record.at(i);
+                    if (s.isEmpty()) {
+                        cells.append(QVariant());
+                    } else {
+                        cells.append(csv::unguardFormula(s));
+                        ++values;
+                    }
+                }
+                if (!counter.row(cells.size(), values))
+                    return false;
+                rows.append(std::move(cells));
+            }
+            if (progress && ++records % kProgressStep == 0 && !progress(records, 0)) {
+                cancelled = true;
+                return false;
+            }
+            return true;
+        },
+        ImportLimits::MaxColumns);
+    switch (parsed.status) {
+    case csv::ParseResult::Complete:
+        return true;
+    case csv::ParseResult::UnclosedQuote:
+        error = QStringLiteral("第%1行开始的带引号字段没有结束引号（文件不完整或引号不成对），未导入任何数据")
+                    .arg(parsed.line);
+        return false;
+    case csv::ParseResult::TooManyFields:
+        counter.column(ImportLimits::MaxColumns, parsed.line);
+        error = counter.error();
+        return false;
+    case csv::ParseResult::Stopped:
+        if (cancelled)
+            error = QStringLiteral("导入已取消");
+        else
+            error = counter.error();
+        return false;
+    }
+    return false;
+}
+
+enum class FileKind { Csv, Workbook };
+
+// Runs a reader; any failure, a thrown one included (out of memory on a
+// hostile file, say), leaves the table empty and gives false. The reason goes
+// to errorText: the reader's own, or one that fits the failure.
+template <class Reader>
+bool guardedImport(const QString &filename, FileKind kind, TImportTable &table,
+                   const TFileProgress &progress, QString *errorText, Reader read)
+{
+    QString error;
+    bool cancelled = false;
+    const TFileProgress watched = progress ? TFileProgress([&](qint64 done, qint64 total) {
+        cancelled = !progress(done, total);
+        return !cancelled;
+    }) : TFileProgress();
+    bool ok = false;
+    try {
+        QList<QVariantList> rows;
+        ok = read(rows, watched, error);
+        if (ok)
+            buildTable(std::move(rows), table);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+        error = QStringLiteral("内存不足，无法导入该文件");
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    if (ok) {
+        if (errorText)
+            errorText->clear();
+        return true;
+    }
+    table.clear();
+    if (error.isEmpty()) {
+        const QFileInfo info(filename);
+        if (cancelled)
+            error = QStringLiteral("导入已取消");
+        else if (!info.exists())
+            error = QStringLiteral("文件不存在：%1").arg(QDir::toNativeSeparators(filename));
+        else if (!info.isFile() || !info.isReadable())
+            error = QStringLiteral("无法读取文件：%1").arg(QDir::toNativeSeparators(filename));
+        else if (kind == FileKind::Workbook)
+            error = QStringLiteral("文件不是有效的Excel工作簿，或已损坏：%1").arg(QDir::toNativeSeparators(filename));
+        else
+            error = QStringLiteral("无法读取文件：%1").arg(QDir::toNativeSeparators(filename));
+    }
+    if (errorText)
+        *errorText = error;
+    return false;
 }
 
 QByteArray fileSignature(const QString &filename)
@@ -356,43 +429,82 @@ QString CellText(const QVariant &value)
 
 // ---- imports ----
 
-bool ImportFile(const QString &filename, TImportTable &table, const TFileProgress &progress)
+bool ImportLimits::Counter::column(qint64 column, qint64 line)
 {
-    const QString ext = QFileInfo(filename).suffix().toUpper();
-    if (ext == u"CSV")
-        return ImportCSV(filename, table, progress);
-    if (ext == u"XLS" || ext == u"XLSX") {
-        const QByteArray sig = fileSignature(filename);
-        if (sig.startsWith("PK\x03\x04"))
-            return ImportXlsx(filename, table, progress);
-        if (sig.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-            return ImportXls(filename, table, progress);
-        return ext == u"XLS" ? ImportXls(filename, table, progress)
-                             : ImportXlsx(filename, table, progress);
-    }
-    table.clear();
+    if (column < MaxColumns)
+        return true;
+    return fail(QStringLiteral("第%1行的数据超过导入的列数上限（%2列）").arg(line).arg(MaxColumns));
+}
+
+bool ImportLimits::Counter::row(qint64 cells, qint64 values)
+{
+    ++m_rows;
+    m_cells += cells;
+    m_gaps += cells - values;
+    if (m_rows > MaxRows + 1)
+        return fail(QStringLiteral("数据超过导入的行数上限（%1行）").arg(MaxRows));
+    if (m_cells > MaxCells)
+        return fail(QStringLiteral("数据超过导入的单元格数上限（%1个）").arg(MaxCells));
+    const qint64 gapLimit = GapAllowance + m_dataBytes;
+    if (m_gaps > gapLimit)
+        return fail(QStringLiteral("数据之间的空单元格超过导入上限（此文件最多%1个），"
+                                   "请删除多余的空列后再导入").arg(gapLimit));
+    return true;
+}
+
+bool ImportLimits::Counter::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
     return false;
 }
 
-bool ImportXls(const QString &filename, TImportTable &table, const TFileProgress &progress)
+bool ImportFile(const QString &filename, TImportTable &table, const TFileProgress &progress,
+                QString *errorText)
 {
-    return guardedImport(table, [&](QList<QVariantList> &rows) {
-        return xls::readFirstSheet(filename, rows, progress);
-    });
+    const QString ext = QFileInfo(filename).suffix().toUpper();
+    if (ext == u"CSV")
+        return ImportCSV(filename, table, progress, errorText);
+    if (ext == u"XLS" || ext == u"XLSX") {
+        const QByteArray sig = fileSignature(filename);
+        if (sig.startsWith("PK\x03\x04"))
+            return ImportXlsx(filename, table, progress, errorText);
+        if (sig.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            return ImportXls(filename, table, progress, errorText);
+        return ext == u"XLS" ? ImportXls(filename, table, progress, errorText)
+                             : ImportXlsx(filename, table, progress, errorText);
+    }
+    table.clear();
+    if (errorText)
+        *errorText = QStringLiteral("只能导入扩展名为CSV、XLS或XLSX的文件");
+    return false;
 }
 
-bool ImportXlsx(const QString &filename, TImportTable &table, const TFileProgress &progress)
+bool ImportXls(const QString &filename, TImportTable &table, const TFileProgress &progress,
+               QString *errorText)
 {
-    return guardedImport(table, [&](QList<QVariantList> &rows) {
-        return xlsx::readFirstSheet(filename, rows, progress);
-    });
+    return guardedImport(filename, FileKind::Workbook, table, progress, errorText,
+                         [&](QList<QVariantList> &rows, const TFileProgress &p, QString &error) {
+                             return xls::readFirstSheet(filename, rows, p, &error);
+                         });
 }
 
-bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress &progress)
+bool ImportXlsx(const QString &filename, TImportTable &table, const TFileProgress &progress,
+                QString *errorText)
 {
-    return guardedImport(table, [&](QList<QVariantList> &rows) {
-        return readCsv(filename, rows, progress);
-    });
+    return guardedImport(filename, FileKind::Workbook, table, progress, errorText,
+                         [&](QList<QVariantList> &rows, const TFileProgress &p, QString &error) {
+                             return xlsx::readFirstSheet(filename, rows, p, &error);
+                         });
+}
+
+bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress &progress,
+               QString *errorText)
+{
+    return guardedImport(filename, FileKind::Csv, table, progress, errorText,
+                         [&](QList<QVariantList> &rows, const TFileProgress &p, QString &error) {
+                             return readCsv(filename, rows, p, error);
+                         });
 }
 
 // ---- exports ----

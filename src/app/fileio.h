@@ -5,7 +5,9 @@
 // Imports give a TImportTable: the first row of the file (of the first
 // worksheet of a workbook) names the columns, the rows after it are the data.
 // They never raise; any failure (missing, unreadable or damaged file, unknown
-// extension, cancelled) returns false and leaves the table empty.
+// extension, a file beyond the import limits, cancelled) returns false, leaves
+// the table empty and, when asked for, gives the reason as a message for the
+// user.
 //
 // Exports write the rows of a model, a pooled query or a table. They raise
 // ZelkoError "没有符合条件的数据" when there is no row and "文件名不正确" when
@@ -32,10 +34,13 @@ class TPoolQuery;
 //   boolean                 -> bool
 // Rows whose cells are all empty are left out. A column whose first-row cell
 // is empty is called "F" + its 1-based position (F1, F2, ...).
+// An imported row holds its cells up to its last one with a value (so never
+// more than columns.size()); the cells after it are empty. Read cells through
+// value() and text(), which give an empty cell for them.
 struct TImportTable
 {
     QStringList columns;        // names in file order
-    QList<QVariantList> rows;   // every row has columns.size() cells
+    QList<QVariantList> rows;   // at most columns.size() cells each
 
     int rowCount() const { return int(rows.size()); }
     int columnCount() const { return int(columns.size()); }
@@ -69,22 +74,83 @@ using TFileProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // ---- Imports ----
 
+// Limits of an import. No real list comes near them; a file beyond one is
+// refused early (before it costs much time or memory) with a message that
+// names the limit.
+namespace ImportLimits {
+// Columns up to the last one holding a value (in a CSV file: fields of a line).
+inline constexpr int MaxColumns = 1024;
+// Data rows, the title row not counted.
+inline constexpr qint64 MaxRows = 1000000;
+// Cells kept: every row up to its last value.
+inline constexpr qint64 MaxCells = 50000000;
+// Empty cells kept between values: this many, plus one per byte of the file's
+// (unpacked) data. A workbook can place a value far to the right in a few
+// bytes; the empty cells before it would otherwise cost memory out of all
+// proportion to the file.
+inline constexpr qint64 GapAllowance = 1000000;
+// Size of a CSV file.
+inline constexpr qint64 MaxCsvBytes = qint64(1) << 30;
+// Unpacked size of one part of an .xlsx workbook (the worksheet, its shared
+// strings, ...): at most MaxPartBytes, and beyond PackRatioFloor at most
+// MaxPackRatio times the part's packed size. Spreadsheet XML packs 5 to 20
+// times; a part declaring far more is built to exhaust memory.
+inline constexpr qint64 MaxPartBytes = qint64(2) << 30;
+inline constexpr qint64 PackRatioFloor = qint64(16) << 20;
+inline constexpr int MaxPackRatio = 100;
+
+// Counts what a reader keeps and stops it at the first limit passed; error()
+// then says which, for the user. The readers behind the imports use it.
+class Counter
+{
+public:
+    // dataBytes: size of the file's (unpacked) data, for the empty-cell allowance.
+    explicit Counter(qint64 dataBytes = 0) : m_dataBytes(dataBytes) {}
+    void addDataBytes(qint64 n) { m_dataBytes += n; }
+    // A value (or, in CSV, a field) in the 0-based column of the file's line
+    // (a worksheet's row) number line. False beyond MaxColumns.
+    bool column(qint64 column, qint64 line);
+    // A kept row: cells up to its last value, values of them holding one. The
+    // first kept row is the title row. False beyond MaxRows, MaxCells or the
+    // empty-cell allowance.
+    bool row(qint64 cells, qint64 values);
+    // Any other reason to stop; always false.
+    bool fail(const QString &message);
+    bool failed() const { return !m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+
+private:
+    qint64 m_dataBytes = 0;
+    qint64 m_rows = 0;
+    qint64 m_cells = 0;
+    qint64 m_gaps = 0;
+    QString m_error;
+};
+} // namespace ImportLimits
+
 // Reads the file by its extension (compared without regard to case): ".XLS"
 // and ".XLSX" as workbooks (the file's own signature decides between the two
 // formats, so a renamed workbook still opens), ".CSV" as comma-separated text.
-bool ImportFile(const QString &filename, TImportTable &table, const TFileProgress &progress = {});
+// errorText (when given) receives the reason of a failure, empty on success.
+bool ImportFile(const QString &filename, TImportTable &table, const TFileProgress &progress = {},
+                QString *errorText = nullptr);
 
 // First worksheet of an Excel 97-2003 workbook. A workbook whose first sheet is
 // empty gives an empty table and true.
-bool ImportXls(const QString &filename, TImportTable &table, const TFileProgress &progress = {});
+bool ImportXls(const QString &filename, TImportTable &table, const TFileProgress &progress = {},
+               QString *errorText = nullptr);
 // First worksheet (in the workbook's sheet order) of an Office Open XML workbook.
-bool ImportXlsx(const QString &filename, TImportTable &table, const TFileProgress &progress = {});
+bool ImportXlsx(const QString &filename, TImportTable &table, const TFileProgress &progress = {},
+                QString *errorText = nullptr);
 // Comma-separated text, RFC 4180 quoting (quoted fields may hold commas, quotes
 // and line breaks). The encoding is detected: UTF-8 with or without byte-order
 // mark, UTF-16 with mark, otherwise GB18030 (which covers GBK and GB2312).
 // Every cell is text; a cell that an export protected against formula
-// evaluation (see ExportToCsv) comes back as it was.
-bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress &progress = {});
+// evaluation (see ExportToCsv) comes back as it was. A quoted field whose
+// closing quote is missing (it would swallow the rest of the file) fails the
+// import, naming the line where the field began.
+bool ImportCSV(const QString &filename, TImportTable &table, const TFileProgress &progress = {},
+               QString *errorText = nullptr);
 
 // ---- Exports ----
 

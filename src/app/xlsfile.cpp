@@ -1,5 +1,7 @@
 #include "app/xlsfile.h"
 
+#include "app/fileio.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -60,11 +62,14 @@ public:
     const void *h = nullptr;
 };
 
-// The non-empty rows of the first sheet as FreeXL gives them; only FreeXL and
-// plain memory are used here (this runs in the child process).
+// The non-empty rows of the first sheet as FreeXL gives them, each up to its
+// last value; only FreeXL and plain memory are used here (this runs in the
+// child process). The import limits apply to what is kept: error then names
+// the limit.
 bool readRaw(const QByteArray &path, QList<RawRow> &rows,
-             const std::function<bool(qint64, qint64)> &progress)
+             const std::function<bool(qint64, qint64)> &progress, QString &error)
 {
+    ImportLimits::Counter counter(QFileInfo(QFile::decodeName(path)).size());
     Handle xl;
     if (freexl_open(path.constData(), &xl.h) != FREEXL_OK)
         return false;
@@ -81,6 +86,7 @@ bool readRaw(const QByteArray &path, QList<RawRow> &rows,
     for (unsigned int r = 0; r < rowCount; ++r) {
         RawRow cells;
         int last = -1;
+        qint64 values = 0;
         for (unsigned short c = 0; c < colCount; ++c) {
             FreeXL_CellValue value;
             if (freexl_get_cell_value(xl.h, r, c, &value) != FREEXL_OK)
@@ -107,13 +113,23 @@ bool readRaw(const QByteArray &path, QList<RawRow> &rows,
                 cell.type = FREEXL_CELL_NULL;
                 break;
             }
-            if (cell.type != FREEXL_CELL_NULL)
+            if (cell.type != FREEXL_CELL_NULL) {
+                if (!counter.column(c, qint64(r) + 1)) {
+                    error = counter.error();
+                    return false;
+                }
                 last = c;
+                ++values;
+            }
             cells.append(std::move(cell));
         }
         if (last < 0)
             continue;   // empty row
         cells.resize(last + 1);
+        if (!counter.row(cells.size(), values)) {
+            error = counter.error();
+            return false;
+        }
         rows.append(std::move(cells));
         if (progress && (r + 1) % kProgressStep == 0 && !progress(r + 1, rowCount))
             return false;
@@ -184,7 +200,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 // progress (total unknown) so that the user can cancel; a parse that has not
 // finished after ten minutes is given up.
 bool readIsolated(const QByteArray &path, QList<RawRow> &rows,
-                  const std::function<bool(qint64, qint64)> &progress)
+                  const std::function<bool(qint64, qint64)> &progress, QString &error)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -198,11 +214,12 @@ bool readIsolated(const QByteArray &path, QList<RawRow> &rows,
     if (pid == 0) {
         ::close(fds[0]);
         QList<RawRow> childRows;
-        const bool ok = readRaw(path, childRows, {});
+        QString childError;
+        const bool ok = readRaw(path, childRows, {}, childError);
         QByteArray out;
         {
             QDataStream stream(&out, QIODevice::WriteOnly);
-            stream << ok << childRows;
+            stream << ok << childError << childRows;
         }
         const bool sent = writeAll(fds[1], out);
         ::_exit(sent ? 0 : 1);
@@ -242,7 +259,13 @@ bool readIsolated(const QByteArray &path, QList<RawRow> &rows,
 
     QDataStream stream(in);
     bool ok = false;
-    stream >> ok >> rows;
+    QString childError;
+    stream >> ok >> childError;
+    if (stream.status() == QDataStream::Ok && !ok) {
+        error = childError;
+        return false;
+    }
+    stream >> rows;
     return stream.status() == QDataStream::Ok && ok;
 }
 #endif
@@ -250,20 +273,24 @@ bool readIsolated(const QByteArray &path, QList<RawRow> &rows,
 } // namespace
 
 bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows,
-                    const std::function<bool(qint64, qint64)> &progress)
+                    const std::function<bool(qint64, qint64)> &progress, QString *error)
 {
     rows.clear();
     if (!QFileInfo(fileName).isFile())
         return false;
     const QByteArray path = QFile::encodeName(fileName);
     QList<RawRow> raw;
+    QString failure;
 #ifdef Q_OS_UNIX
-    const bool ok = readIsolated(path, raw, progress);
+    const bool ok = readIsolated(path, raw, progress, failure);
 #else
-    const bool ok = readRaw(path, raw, progress);
+    const bool ok = readRaw(path, raw, progress, failure);
 #endif
-    if (!ok)
+    if (!ok) {
+        if (error)
+            *error = failure;
         return false;
+    }
     convert(raw, rows);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/xlsxfile.h"
 
+#include "app/fileio.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,6 @@ namespace xlsx {
 
 namespace {
 
-constexpr qint64 kMaxEntrySize = qint64(1) << 30;   // refuse larger parts (zip bombs)
 constexpr int kMaxColumns = 16384;                   // XFD
 constexpr int kMaxRows = 1048576;
 constexpr qint64 kProgressStep = 2000;
@@ -28,14 +29,26 @@ const QString kRelNsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDo
 
 // ---- zip parts ----
 
+QString sizeText(quint64 bytes)
+{
+    if (bytes >= (quint64(1) << 30) && bytes % (quint64(1) << 30) == 0)
+        return QStringLiteral("%1 GB").arg(bytes >> 30);
+    if (bytes >= (quint64(1) << 20))
+        return QStringLiteral("%1 MB").arg((bytes + (1 << 20) - 1) >> 20);
+    return QStringLiteral("%1 KB").arg((bytes + 1023) >> 10);
+}
+
 // Reads the current entry of an open zip file as a sequential device, so that
 // QXmlStreamReader can parse an entry of any size without holding it whole.
+// It never gives more than the entry's declared size (minizip stops there
+// too): a part that inflates to more than it declared fails.
 class ZipEntryDevice : public QIODevice
 {
 public:
-    explicit ZipEntryDevice(unzFile zip) : m_zip(zip) {}
+    ZipEntryDevice(unzFile zip, quint64 declared) : m_zip(zip), m_declared(declared) {}
     bool isSequential() const override { return true; }
     bool failed() const { return m_failed; }
+    bool overrun() const { return m_overrun; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -51,13 +64,21 @@ protected:
         }
         if (n == 0)
             m_done = true;
+        m_total += quint64(n);
+        if (m_total > m_declared) {
+            m_failed = m_overrun = true;
+            return -1;
+        }
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     unzFile m_zip;
+    quint64 m_declared;
+    quint64 m_total = 0;
     bool m_failed = false;
+    bool m_overrun = false;
     bool m_done = false;
 };
 
@@ -76,8 +97,9 @@ public:
         return unzLocateFile(m_zip, part.toUtf8().constData(), 2 /* ignore case */) == UNZ_OK;
     }
 
-    // Runs fn on a reader of the part. False when the part is missing, too
-    // large, not well-formed XML or fails its checksum, or when fn says so.
+    // Runs fn on a reader of the part. False when the part is missing, beyond
+    // the import limits (error() says which), not well-formed XML or fails its
+    // checksum, or when fn says so.
     template <class Fn>
     bool read(const QString &part, Fn fn)
     {
@@ -85,31 +107,64 @@ public:
             return false;
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > quint64(kMaxEntrySize))
+            !sizeAllowed(part, info))
             return false;
+        m_partSize = info.uncompressed_size;
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
-        ZipEntryDevice device(m_zip);
+        ZipEntryDevice device(m_zip, info.uncompressed_size);
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&device);
         bool ok = fn(xml);
         if (xml.hasError() || device.failed())
             ok = false;
-        // Read what the parser left, so that the checksum is tested on the whole entry.
-        char rest[4096];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, rest, sizeof rest)) > 0) {
+        // Read what the parser left, so that the checksum is tested on the
+        // whole entry (unless it failed already: no point inflating the rest).
+        if (ok) {
+            char rest[4096];
+            int n = 0;
+            while ((n = unzReadCurrentFile(m_zip, rest, sizeof rest)) > 0) {
+            }
+            if (n < 0)
+                ok = false;
         }
-        if (n < 0)
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK && ok)   // UNZ_CRCERROR
             ok = false;
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK)   // UNZ_CRCERROR
-            ok = false;
+        if (device.overrun())
+            fail(QStringLiteral("工作簿中的%1解压后的内容多于其声明的大小，文件已损坏或被篡改").arg(part));
         return ok;
     }
 
+    // Declared unpacked size of the part read last.
+    quint64 partSize() const { return m_partSize; }
+    const QString &error() const { return m_error; }
+    bool fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+
 private:
+    bool sizeAllowed(const QString &part, const unz_file_info64 &info)
+    {
+        using namespace ImportLimits;
+        const quint64 size = info.uncompressed_size;
+        if (size > quint64(MaxPartBytes))
+            return fail(QStringLiteral("工作簿中的%1解压后有%2，超过导入上限（%3）")
+                            .arg(part, sizeText(size), sizeText(MaxPartBytes)));
+        const quint64 packed = std::max<quint64>(info.compressed_size, 1);
+        if (size > quint64(PackRatioFloor) && size > packed * quint64(MaxPackRatio))
+            return fail(QStringLiteral("工作簿中的%1声明解压后有%2，是其压缩数据的%3倍，"
+                                       "超过导入上限（%4倍），文件可能是恶意构造的")
+                            .arg(part, sizeText(size)).arg(size / packed).arg(MaxPackRatio));
+        return true;
+    }
+
     QByteArray m_name;
     unzFile m_zip = nullptr;
+    quint64 m_partSize = 0;
+    QString m_error;
 };
 
 struct Rel
@@ -234,6 +289,8 @@ QString readStringItem(QXmlStreamReader &x)
                 x.skipCurrentElement();
         }
     }
+    if (text.isEmpty())
+        return QString();   // no text block for a blank item
     return unescapeText(text);
 }
 
@@ -407,11 +464,6 @@ QVariant numberValue(double v, NumKind kind, bool date1904)
     }
 }
 
-bool isEmptyRow(const QVariantList &row)
-{
-    return std::all_of(row.begin(), row.end(), [](const QVariant &v) { return v.isNull(); });
-}
-
 } // namespace
 
 // ---- serial dates ----
@@ -438,7 +490,15 @@ QDateTime fromSerial(double serial, bool date1904)
 
 // ---- reading ----
 
-bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Progress &progress)
+namespace {
+
+bool readSheet(Package &pkg, ImportLimits::Counter &counter, QList<QVariantList> &rows,
+               const Progress &progress);
+
+} // namespace
+
+bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Progress &progress,
+                    QString *error)
 {
     rows.clear();
     if (!QFileInfo(fileName).isFile())
@@ -446,6 +506,21 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
     Package pkg(fileName);
     if (!pkg.open())
         return false;
+    ImportLimits::Counter counter;
+    const bool ok = readSheet(pkg, counter, rows, progress);
+    if (!ok) {
+        rows.clear();
+        if (error)
+            *error = counter.failed() ? counter.error() : pkg.error();
+    }
+    return ok;
+}
+
+namespace {
+
+bool readSheet(Package &pkg, ImportLimits::Counter &counter, QList<QVariantList> &rows,
+               const Progress &progress)
+{
 
     // Package -> workbook part.
     QHash<QString, Rel> rootRels;
@@ -487,10 +562,15 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
     const QString sstPart = relOfType(wbRels, u"/sharedStrings");
     if (!sstPart.isEmpty() && pkg.has(sstPart)) {
         const bool ok = pkg.read(sstPart, [&](QXmlStreamReader &x) {
+            counter.addDataBytes(qint64(pkg.partSize()));
             while (!x.atEnd()) {
                 x.readNext();
-                if (x.isStartElement() && x.name() == u"si")
+                if (x.isStartElement() && x.name() == u"si") {
+                    if (shared.size() >= ImportLimits::MaxCells)
+                        return counter.fail(QStringLiteral("工作簿的共享字符串超过导入上限（%1个）")
+                                                .arg(ImportLimits::MaxCells));
                     shared.append(readStringItem(x));
+                }
             }
             return true;
         });
@@ -508,11 +588,15 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
     bool sorted = true;
     bool cancelled = false;
     const bool sheetOk = pkg.read(sheetPart, [&](QXmlStreamReader &x) {
+        counter.addDataBytes(qint64(pkg.partSize()));
         int rowNo = 0;
-        QVariantList cells;
+        QVariantList cells;   // up to the last value only: nothing is kept for empty cells after it
+        qint64 values = 0;
         int col = -1;
-        auto flushRow = [&]() {
-            if (!isEmptyRow(cells)) {
+        auto flushRow = [&]() -> bool {
+            if (values > 0) {
+                if (!counter.row(cells.size(), values))
+                    return false;
                 if (!sheetRows.isEmpty() && sheetRows.back().number >= rowNo)
                     sorted = false;
                 sheetRows.append(SheetRow{rowNo, std::move(cells)});
@@ -521,11 +605,14 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
                     cancelled = true;
             }
             cells = QVariantList();
+            values = 0;
+            return true;
         };
         while (!x.atEnd() && !cancelled) {
             x.readNext();
             if (x.isEndElement() && x.name() == u"row") {
-                flushRow();
+                if (!flushRow())
+                    return false;
                 continue;
             }
             if (!x.isStartElement())
@@ -538,6 +625,7 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
                     return false;
                 col = -1;
                 cells.clear();
+                values = 0;
                 continue;
             }
             if (x.name() != u"c")
@@ -619,8 +707,12 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
             if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
                 value = QVariant();
             if (!value.isNull()) {
+                if (!counter.column(col, rowNo))
+                    return false;
                 if (cells.size() <= col)
                     cells.resize(col + 1);
+                if (cells.at(col).isNull())
+                    ++values;
                 cells[col] = value;
             }
         }
@@ -636,6 +728,8 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
         rows.append(std::move(r.cells));
     return true;
 }
+
+} // namespace
 
 // ---- writing ----
 

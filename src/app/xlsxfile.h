@@ -12,10 +12,12 @@ namespace xlsx {
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // The non-empty rows of the first worksheet (in the workbook's sheet order),
-// top to bottom; each row holds its cells from column A to its last cell,
-// typed as described for TImportTable. False when the file is not a readable
-// workbook (or progress cancelled).
-bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Progress &progress = {});
+// top to bottom; each row holds its cells from column A to its last cell with
+// a value, typed as described for TImportTable. False when the file is not a
+// readable workbook, is beyond the import limits of fileio.h (error, when
+// given, then names the limit), or progress cancelled.
+bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Progress &progress = {},
+                    QString *error = nullptr);
 
 // Serial day number of a spreadsheet date-time (1900 date system, with its
 // fictitious 1900-02-29) and back. Dates before 1900-01-01 have none (-1).

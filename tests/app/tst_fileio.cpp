@@ -81,6 +81,24 @@ const QList<QStringList> kSampleRows = {
      QString()},
 };
 
+// Every cell of the table as read through value(), row by row, each row as
+// wide as the table. An imported row keeps its cells up to its last value
+// only: a row longer than the table or ending in an empty cell fails here.
+QList<QVariantList> cells(const TImportTable &t)
+{
+    QList<QVariantList> out;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QVariantList &stored = t.rows.at(r);
+        if (stored.size() > t.columnCount() || (!stored.isEmpty() && stored.back().isNull()))
+            return {{QStringLiteral("row %1 is stored padded").arg(r)}};
+        QVariantList row;
+        for (int c = 0; c < t.columnCount(); ++c)
+            row.append(t.value(r, c));
+        out.append(row);
+    }
+    return out;
+}
+
 // A table with the awkward texts an export must carry unchanged.
 TImportTable awkwardTable()
 {
@@ -239,26 +257,40 @@ void TstFileIo::emptyFirstSheet()
 void TstFileIo::failedImports_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");   // start of the message for the user
     const QString missing = m_tmp.filePath(QStringLiteral("no-such-file.csv"));
-    QTest::newRow("xlsx cut short") << dataFile(QStringLiteral("fileio-damaged.xlsx"));
-    QTest::newRow("xls cut short") << dataFile(QStringLiteral("fileio-damaged.xls"));
-    QTest::newRow("text named .xls") << dataFile(QStringLiteral("fileio-notaworkbook.xls"));
-    QTest::newRow("shared string out of range") << dataFile(QStringLiteral("fileio-badindex.xlsx"));
-    QTest::newRow("malformed sheet xml") << dataFile(QStringLiteral("fileio-badxml.xlsx"));
-    QTest::newRow("missing file") << missing;
-    QTest::newRow("folder") << m_tmp.path() + QStringLiteral("/.");
-    QTest::newRow("unknown extension") << dataFile(QStringLiteral("fileio-sample.fods"));
+    const QString damaged = QStringLiteral("文件不是有效的Excel工作簿，或已损坏：");
+    QTest::newRow("xlsx cut short") << dataFile(QStringLiteral("fileio-damaged.xlsx")) << damaged;
+    QTest::newRow("xls cut short") << dataFile(QStringLiteral("fileio-damaged.xls")) << damaged;
+    QTest::newRow("text named .xls") << dataFile(QStringLiteral("fileio-notaworkbook.xls")) << damaged;
+    QTest::newRow("shared string out of range") << dataFile(QStringLiteral("fileio-badindex.xlsx")) << damaged;
+    QTest::newRow("malformed sheet xml") << dataFile(QStringLiteral("fileio-badxml.xlsx")) << damaged;
+    QTest::newRow("missing file") << missing << QStringLiteral("文件不存在：");
+    QTest::newRow("folder") << m_tmp.path() + QStringLiteral("/.")
+                            << QStringLiteral("只能导入扩展名为CSV、XLS或XLSX的文件");
+    QTest::newRow("folder named .csv") << m_tmp.path() + QStringLiteral("/folder.csv")
+                                       << QStringLiteral("无法读取文件：");
+    QTest::newRow("unknown extension") << dataFile(QStringLiteral("fileio-sample.fods"))
+                                       << QStringLiteral("只能导入扩展名为CSV、XLS或XLSX的文件");
 }
 
 void TstFileIo::failedImports()
 {
     QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QDir(m_tmp.path()).mkpath(QStringLiteral("folder.csv"));
     TImportTable t;
     t.columns = {QStringLiteral("old")};
     t.rows = {{1}};
     QVERIFY(!ImportFile(path, t));
     QVERIFY(t.columns.isEmpty());
     QVERIFY(t.rows.isEmpty());
+    // The same again, asking for the reason.
+    t.columns = {QStringLiteral("old")};
+    QString error;
+    QVERIFY(!ImportFile(path, t, {}, &error));
+    QVERIFY(t.columns.isEmpty());
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
 }
 
 void TstFileIo::extensionChoosesReader_data()
@@ -492,7 +524,7 @@ void TstFileIo::xlsxRoundTrip()
     TImportTable back;
     QVERIFY(ImportFile(file, back));
     QCOMPARE(back.columns, source.columns);
-    QCOMPARE(back.rows, source.rows);
+    QCOMPARE(cells(back), source.rows);
 }
 
 void TstFileIo::xlsxFromModelAndTitle()
@@ -509,7 +541,7 @@ void TstFileIo::xlsxFromModelAndTitle()
     TImportTable back;
     QVERIFY(ImportXlsx(file, back));
     QCOMPARE(back.columns, QStringList({QStringLiteral("型号"), QStringLiteral("数量,个")}));
-    QCOMPARE(back.rows, QList<QVariantList>({{QStringLiteral("甲"), 3.0}, {QStringLiteral("乙"), QVariant()}}));
+    QCOMPARE(cells(back), QList<QVariantList>({{QStringLiteral("甲"), 3.0}, {QStringLiteral("乙"), QVariant()}}));
 }
 
 void TstFileIo::exportErrors_data()
