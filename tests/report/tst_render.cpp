@@ -246,6 +246,10 @@ void TestRender::referenceImage()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QImage actual(png);
     QVERIFY(!actual.isNull());
+    // The paper of the PDF is the design's: 210 × 148 mm, landscape A5.
+    const QString pdf = m_dir.filePath(QStringLiteral("ref.pdf"));
+    QCOMPARE(rt::render({design, content, QStringLiteral("Pmodel;Pquantity"), pdf}).exitCode, 0);
+    QVERIFY(rt::run(QStringLiteral("pdfinfo"), {pdf}).out.contains(QStringLiteral("595 x 420 pts")));
 
     const QString reference = QStringLiteral(VELREPORT_TEST_DATA "/reference-page1.png");
     if (qEnvironmentVariableIsSet("VELREPORT_UPDATE_REFERENCE")) {

@@ -166,7 +166,8 @@ class VELREPORT_API Report
 {
 public:
     PageSet page;
-    // Bands, at most one per kind, kept in the order of BandKind.
+    // Bands, at most one per kind, kept in the order of BandKind. References to a
+    // band (or an element) stay valid until bands (elements) are added or removed.
     QList<Band> bands;
     // Elements drawn on every page at page coordinates (pixels from the paper's
     // top-left corner), for layouts built in code; not kept in design files.

@@ -64,7 +64,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        p.fillRect(rect(), palette().color(QPalette::Dark));
         const QImage &img = image();
         const QRectF paper(kDesk, kDesk, paperSize().width(), paperSize().height());
         p.fillRect(paper.translated(3, 3), QColor(0x40, 0x40, 0x40));
