@@ -266,6 +266,12 @@ void TestPreview::overlayTurnedTextAndSelfSizingLabels()
                 maxY = std::max(maxY, y);
             }
     QVERIFY(maxY - minY > maxX - minX);
+
+    // A page image never grows past its memory bound, whatever the resolution asked.
+    const QImage big = renderer.renderPage(0, 2400);
+    QVERIFY(!big.isNull());
+    QVERIFY(qint64(big.width()) * big.height() <= 33LL * 1024 * 1024);
+    QCOMPARE(qRound(double(big.width()) / big.height() * 100), qRound(210.0 / 297.0 * 100));
 }
 
 QTEST_MAIN(TestPreview)

@@ -71,7 +71,7 @@ protected:
         if (img.isNull())
             p.fillRect(paper, Qt::white);
         else
-            p.drawImage(paper.topLeft(), img);
+            p.drawImage(paper, img);
     }
 
 private:
@@ -264,7 +264,7 @@ void TPreviewFrm::zoomWidth()
 void TPreviewFrm::setZoom(double zoom)
 {
     m_mode = ZoomCustom;
-    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    m_zoom = std::clamp(zoom, 0.1, 4.0);
     applyZoom();
 }
 

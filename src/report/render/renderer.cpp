@@ -316,8 +316,14 @@ void ReportRenderer::paintPage(QPainter *p, int index) const
 
 QImage ReportRenderer::renderPage(int index, double dpi) const
 {
+    // At most 32 million pixels (128 MB): larger requests get a lower resolution.
+    constexpr double kMaxPixels = 32.0 * 1024 * 1024;
+    const QSizeF at96 = pageSizePx();
+    const double wanted = at96.width() * at96.height() * (dpi / 96.0) * (dpi / 96.0);
+    if (wanted > kMaxPixels)
+        dpi *= std::sqrt(kMaxPixels / wanted);
     const double scale = dpi / 96.0;
-    const QSizeF px = pageSizePx() * scale;
+    const QSizeF px = at96 * scale;
     QImage img(std::max(1, int(std::lround(px.width()))), std::max(1, int(std::lround(px.height()))),
                QImage::Format_RGB32);
     img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));

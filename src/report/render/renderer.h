@@ -42,7 +42,8 @@ public:
     // Paints page `index` (0-based); the painter's unit must be one 96-dpi pixel
     // with the paper's top-left corner at the origin.
     void paintPage(QPainter *painter, int index) const;
-    // The page as an image at the given resolution, on white paper.
+    // The page as an image at the given resolution, on white paper (a lower one when
+    // the image would pass 32 million pixels).
     QImage renderPage(int index, double dpi) const;
 
     // Every page into a PDF file (written under a temporary name, then renamed).
