@@ -3,6 +3,8 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace csv {
 
 namespace {
@@ -119,14 +121,25 @@ QString decode(const QByteArray &bytes)
         QStringDecoder d(*enc);   // skips the byte-order mark
         return d.decode(bytes);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gb("GB18030");
-    if (gb.isValid())
-        return gb.decode(bytes);
-    return text;
+    // Valid UTF-8 is taken as UTF-8. The test decodes piece by piece and
+    // keeps nothing, so that a large file is only ever held decoded once.
+    bool utf8 = true;
+    {
+        QStringDecoder test(QStringDecoder::Utf8);
+        const QByteArrayView all(bytes);
+        constexpr qsizetype piece = 1 << 20;
+        for (qsizetype at = 0; at < all.size() && utf8; at += piece) {
+            const QString decoded = test.decode(all.sliced(at, std::min(piece, all.size() - at)));
+            Q_UNUSED(decoded)   // the decoder works when its result is taken
+            utf8 = !test.hasError();
+        }
+    }
+    if (!utf8) {
+        QStringDecoder gb("GB18030");
+        if (gb.isValid())
+            return gb.decode(bytes);
+    }
+    return QStringDecoder(QStringDecoder::Utf8).decode(bytes);
 }
 
 ParseResult parse(QStringView text, const std::function<bool(QStringList &&record)> &onRecord,

@@ -445,7 +445,7 @@ bool ImportLimits::Counter::row(qint64 cells, qint64 values)
         return fail(QStringLiteral("数据超过导入的行数上限（%1行）").arg(MaxRows));
     if (m_cells > MaxCells)
         return fail(QStringLiteral("数据超过导入的单元格数上限（%1个）").arg(MaxCells));
-    const qint64 gapLimit = GapAllowance + m_dataBytes;
+    const qint64 gapLimit = GapAllowance + m_dataBytes / std::max(m_bytesPerGap, 1);
     if (m_gaps > gapLimit)
         return fail(QStringLiteral("数据之间的空单元格超过导入上限（此文件最多%1个），"
                                    "请删除多余的空列后再导入").arg(gapLimit));

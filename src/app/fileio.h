@@ -84,11 +84,13 @@ inline constexpr int MaxColumns = 1024;
 inline constexpr qint64 MaxRows = 1000000;
 // Cells kept: every row up to its last value.
 inline constexpr qint64 MaxCells = 50000000;
-// Empty cells kept between values: this many, plus one per byte of the file's
-// (unpacked) data. A workbook can place a value far to the right in a few
-// bytes; the empty cells before it would otherwise cost memory out of all
-// proportion to the file.
+// Empty cells kept between values: this many, plus one per byte of the data
+// of a CSV file (where each takes its comma), one per WorkbookBytesPerGap
+// bytes of a workbook's (unpacked) data. A workbook can place a value far to
+// the right in a few bytes; the empty cells before it would otherwise cost
+// memory out of all proportion to the file (an empty cell costs 32 bytes).
 inline constexpr qint64 GapAllowance = 1000000;
+inline constexpr int WorkbookBytesPerGap = 3;
 // Size of a CSV file.
 inline constexpr qint64 MaxCsvBytes = qint64(1) << 30;
 // Unpacked size of one part of an .xlsx workbook (the worksheet, its shared
@@ -104,8 +106,10 @@ inline constexpr int MaxPackRatio = 100;
 class Counter
 {
 public:
-    // dataBytes: size of the file's (unpacked) data, for the empty-cell allowance.
-    explicit Counter(qint64 dataBytes = 0) : m_dataBytes(dataBytes) {}
+    // dataBytes: size of the file's (unpacked) data, for the empty-cell
+    // allowance of one empty cell per bytesPerGap bytes.
+    explicit Counter(qint64 dataBytes = 0, int bytesPerGap = 1)
+        : m_dataBytes(dataBytes), m_bytesPerGap(bytesPerGap) {}
     void addDataBytes(qint64 n) { m_dataBytes += n; }
     // A value (or, in CSV, a field) in the 0-based column of the file's line
     // (a worksheet's row) number line. False beyond MaxColumns.
@@ -121,6 +125,7 @@ public:
 
 private:
     qint64 m_dataBytes = 0;
+    int m_bytesPerGap = 1;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
     qint64 m_gaps = 0;

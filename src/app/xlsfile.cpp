@@ -69,7 +69,8 @@ public:
 bool readRaw(const QByteArray &path, QList<RawRow> &rows,
              const std::function<bool(qint64, qint64)> &progress, QString &error)
 {
-    ImportLimits::Counter counter(QFileInfo(QFile::decodeName(path)).size());
+    ImportLimits::Counter counter(QFileInfo(QFile::decodeName(path)).size(),
+                                  ImportLimits::WorkbookBytesPerGap);
     Handle xl;
     if (freexl_open(path.constData(), &xl.h) != FREEXL_OK)
         return false;

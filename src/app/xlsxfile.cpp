@@ -506,7 +506,7 @@ bool readFirstSheet(const QString &fileName, QList<QVariantList> &rows, const Pr
     Package pkg(fileName);
     if (!pkg.open())
         return false;
-    ImportLimits::Counter counter;
+    ImportLimits::Counter counter(0, ImportLimits::WorkbookBytesPerGap);
     const bool ok = readSheet(pkg, counter, rows, progress);
     if (!ok) {
         rows.clear();

@@ -147,6 +147,7 @@ private slots:
     void csvParse_data();
     void csvParse();
     void csvRaggedRows();
+    void csvLargeUtf8WithoutMark();
     void formulaGuard_data();
     void formulaGuard();
 
@@ -380,6 +381,20 @@ void TstFileIo::csvRaggedRows()
     QCOMPARE(t.columns, QStringList({"a", "F2", "c", "F4"}));
     QCOMPARE(texts(t), QList<QStringList>({{"1", "", "", ""}, {"1", "2", "3", "4"}}));
     QVERIFY(t.value(0, 1).isNull());
+}
+
+void TstFileIo::csvLargeUtf8WithoutMark()
+{
+    // Over a megabyte of UTF-8 without a byte-order mark, characters crossing
+    // the megabyte boundary: still UTF-8, not GB18030.
+    const QString file = m_tmp.filePath(QStringLiteral("large-utf8.csv"));
+    const QString line = QString(349524, QChar(0x4E2D));   // "中", 3 bytes each
+    writeBytes(file, "a\n" + line.toUtf8() + "\n" + QStringLiteral("尾").toUtf8() + "\n");
+    TImportTable t;
+    QVERIFY(ImportCSV(file, t));
+    QCOMPARE(t.rowCount(), 2);
+    QCOMPARE(t.text(0, 0), line);
+    QCOMPARE(t.text(1, 0), QStringLiteral("尾"));
 }
 
 void TstFileIo::formulaGuard_data()

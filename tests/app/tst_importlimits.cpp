@@ -497,12 +497,20 @@ void TstImportLimits::counterLimits()
         QVERIFY(!c.row(1, 1));
         QCOMPARE(c.error(), QStringLiteral("数据超过导入的单元格数上限（50000000个）"));
     }
-    {   // empty cells between values: the allowance plus one per byte of data
+    {   // empty cells between values: the allowance plus one per byte of CSV data
         Counter c(5000);
         for (qint64 gaps = 0; gaps < GapAllowance + 5000; gaps += 1000)
             QVERIFY(c.row(1001, 1));
         QVERIFY(!c.row(2, 1));
         QVERIFY2(c.error().contains(QStringLiteral("最多1005000个")), qPrintable(c.error()));
+    }
+    {   // ... or one per WorkbookBytesPerGap bytes of a workbook's data
+        Counter c(0, WorkbookBytesPerGap);
+        c.addDataBytes(6000);
+        for (qint64 gaps = 0; gaps < GapAllowance + 2000; gaps += 1000)
+            QVERIFY(c.row(1001, 1));
+        QVERIFY(!c.row(2, 1));
+        QVERIFY2(c.error().contains(QStringLiteral("最多1002000个")), qPrintable(c.error()));
     }
     {   // columns; the first reason stays
         Counter c;
