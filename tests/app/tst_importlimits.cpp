@@ -388,10 +388,6 @@ void TstImportLimits::hostileFilesRefused_data()
     const QString small = m_tmp.filePath(QStringLiteral("declared-small.xlsx"));
     makeFalseSize(small, simpleSheet(500000), 100000);   // 25 MB of sheet claiming 100 KB
     QTest::newRow("zip declaring less than it holds") << small << QStringLiteral("不是有效的Excel工作簿，或已损坏");
-
-    const QString rows = m_tmp.filePath(QStringLiteral("rows.csv"));
-    makeCsv(rows, [](qint64 line) { return "C" + QByteArray::number(line); }, 1000002);
-    QTest::newRow("csv of 1000001 data rows") << rows << QStringLiteral("数据超过导入的行数上限（1000000行）");
 }
 
 void TstImportLimits::hostileFilesRefused()
@@ -433,6 +429,11 @@ void TstImportLimits::limitEdges_data()
     writeBytes(csv1025, "a,b\n" + csvLine(1024) + "\n" + csvLine(1025) + "\n");
     QTest::newRow("csv line of 1025 fields") << csv1025 << false << 0
                                               << QStringLiteral("第3行的数据超过导入的列数上限（1024列）");
+    // (Holding a million rows on the way takes about 150 MB: no hostile file, just big.)
+    const QString rows = m_tmp.filePath(QStringLiteral("edge-rows.csv"));
+    makeCsv(rows, [](qint64 line) { return "C" + QByteArray::number(line); }, 1000002);
+    QTest::newRow("csv of 1000001 data rows") << rows << false << 0
+                                               << QStringLiteral("数据超过导入的行数上限（1000000行）");
     const QString trailing = m_tmp.filePath(QStringLiteral("edge-trailing.csv"));
     writeBytes(trailing, "a,b,,,\n1,,,,\n,2,,\n");
     QTest::newRow("csv trailing empty fields") << trailing << true << 2 << QString();
