@@ -162,7 +162,7 @@ void runEngine(const QString &name, const ConnParams &params)
         QSqlQuery(m.ADOConnection1()).exec(QStringLiteral("ANALYZE"));
     std::printf("  fill: %.1f s\n", t.elapsed() / 1000.0);
 
-    InstallCustomerWindows(nullptr);
+    InstallCustomerWindows();
     struct Case {
         const char *what;
         int id, type;
@@ -252,7 +252,7 @@ int demo(const QString &which)
     }
     fill(m, 60, 120, 300);
     login(1, 1);
-    InstallCustomerWindows(nullptr);
+    InstallCustomerWindows();
     if (which == QLatin1String("edit")) {
         TPoolQuery q;
         BllCustomer().GetViewCustomers(TCustomerCriteria(), 1, &q);

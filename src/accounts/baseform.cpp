@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +18,11 @@ void applyRule(QObject *node, const QString &formName, bool admin)
             continue;
         if (child->property("tag").toInt() > 0) {
             const bool allowed = admin || UserRightList.contains(formName + child->objectName(), Qt::CaseInsensitive);
+            // A control still waiting for its action stays disabled.
+            if (auto *w = qobject_cast<QWidget *>(child); w && Tbaseform::IsPending(w)) {
+                applyRule(child, formName, admin);
+                continue;
+            }
             if (auto *w = qobject_cast<QWidget *>(child))
                 w->setEnabled(allowed);
             else if (auto *a = qobject_cast<QAction *>(child))
@@ -48,6 +54,80 @@ void Tbaseform::setTag(QObject *control, int tag)
 {
     if (control)
         control->setProperty("tag", tag);
+}
+
+const QString &Tbaseform::NotYetText()
+{
+    static const QString text = QStringLiteral("此功能尚未开放");
+    return text;
+}
+
+bool Tbaseform::IsPending(const QWidget *control)
+{
+    return control && control->property("actionPending").toBool();
+}
+
+void Tbaseform::SetPending(QWidget *control, bool pending)
+{
+    if (!control)
+        return;
+    if (pending && !control->property("actionWatched").toBool()) {
+        // Whatever enables it later (the privilege rule, a window's own
+        // state changes), it stays disabled while it waits.
+        control->setProperty("actionWatched", true);
+        control->installEventFilter(this);
+    }
+    control->setProperty("actionPending", pending);
+    if (pending) {
+        control->setToolTip(NotYetText());
+        control->setEnabled(false);
+    } else {
+        if (control->toolTip() == NotYetText())
+            control->setToolTip(QString());
+        control->setEnabled(control->property("tag").toInt() > 0 ? HasRight(objectName() + control->objectName())
+                                                                 : true);
+    }
+}
+
+void Tbaseform::SetAction(QWidget *control, std::function<void()> action)
+{
+    if (!control)
+        return;
+    if (auto *b = qobject_cast<QAbstractButton *>(control); b && !b->property("actionConnected").toBool()) {
+        b->setProperty("actionConnected", true);
+        connect(b, &QAbstractButton::clicked, this, [this, b] { RunAction(b); });
+    }
+    const bool has = bool(action);
+    if (has)
+        m_actions.insert(control, std::move(action));
+    else
+        m_actions.remove(control);
+    SetPending(control, !has);
+}
+
+bool Tbaseform::HasAction(const QWidget *control) const
+{
+    return m_actions.contains(control);
+}
+
+bool Tbaseform::RunAction(QWidget *control)
+{
+    const auto it = m_actions.constFind(control);
+    if (it == m_actions.constEnd() || !control->isEnabled())
+        return false;
+    const std::function<void()> action = *it;   // the action may replace itself
+    action();
+    return true;
+}
+
+bool Tbaseform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->isEnabled() && IsPending(w))
+            w->setEnabled(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tbaseform::showEvent(QShowEvent *event)

@@ -2,6 +2,8 @@
 // The base of every window of the program except the login window and the
 // connection dialog: applies the function privileges whenever it is shown.
 #include <QDialog>
+#include <QHash>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +25,20 @@ public:
     // Marks a control (or action) as governed by the function privileges.
     static void setTag(QObject *control, int tag = 1);
 
+    // A control whose work another window brings: until it has an action it
+    // stays disabled with the tooltip "此功能尚未开放", whatever the privileges
+    // say; with one, the privilege rule decides and a click runs it (buttons).
+    // An empty action makes it wait again. Works whenever it is called.
+    void SetAction(QWidget *control, std::function<void()> action);
+    bool HasAction(const QWidget *control) const;
+    // Runs the control's action when it has one and is enabled; false otherwise.
+    bool RunAction(QWidget *control);
+    // Marks a control as waiting for its action, or releases it to the
+    // privilege rule (for windows that keep their own handlers).
+    void SetPending(QWidget *control, bool pending);
+    static bool IsPending(const QWidget *control);
+    static const QString &NotYetText();
+
     // The main window's tab that holds this window while it is docked.
     QWidget *Ftab = nullptr;
 
@@ -31,7 +47,9 @@ protected:
     // Runs on every show, after the privilege rule; windows override it for
     // their own show work.
     virtual void FormShow() {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_placed = false;
+    QHash<const QWidget *, std::function<void()>> m_actions;
 };

@@ -1,7 +1,7 @@
 #include "bllaccount.h"
 
 #include "app/utils.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 namespace {
 
@@ -21,26 +21,26 @@ QString trimEnd(const QString &s)
 TmodelAccount readAccount(const TPoolQuery *q)
 {
     TmodelAccount a;
-    a.UserID = DbRead::integer(q->value(0));
-    a.UserName = DbRead::text(q->value(1));
-    a.UserPwd = DbRead::text(q->value(2));
-    a.UserType = DbRead::integer(q->value(3));
-    a.CreateTime = DbRead::dateTime(q->value(4));
-    a.OnlineStatus = DbRead::integer(q->value(5));
-    a.AccountStatus = DbRead::integer(q->value(6));
-    a.RealName = DbRead::text(q->value(7));
-    a.Tel = DbRead::text(q->value(8));
-    a.LastLoginTime = DbRead::dateTime(q->value(9));
-    a.LastLoginIp = DbRead::text(q->value(10));
-    a.LoginTimes = DbRead::integer(q->value(11));
-    a.ValidationType = DbRead::integer(q->value(12));
-    a.ComputerGUID = DbRead::text(q->value(13));
+    a.UserID = Store::readInt(q->value(0));
+    a.UserName = Store::readText(q->value(1));
+    a.UserPwd = Store::readText(q->value(2));
+    a.UserType = Store::readInt(q->value(3));
+    a.CreateTime = Store::readDateTime(q->value(4));
+    a.OnlineStatus = Store::readInt(q->value(5));
+    a.AccountStatus = Store::readInt(q->value(6));
+    a.RealName = Store::readText(q->value(7));
+    a.Tel = Store::readText(q->value(8));
+    a.LastLoginTime = Store::readDateTime(q->value(9));
+    a.LastLoginIp = Store::readText(q->value(10));
+    a.LoginTimes = Store::readInt(q->value(11));
+    a.ValidationType = Store::readInt(q->value(12));
+    a.ComputerGUID = Store::readText(q->value(13));
     return a;
 }
 
 std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantList &params)
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(
@@ -58,33 +58,33 @@ std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantL
 
 bool BLLAccount::Exists(int UserID) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p && p->IsExitThis(QStringLiteral("UserAccount"), QStringLiteral("UserID"), UserID);
 }
 
 bool BLLAccount::Exists(const QString &UserName) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p && p->IsExitThis(QStringLiteral("UserAccount"), QStringLiteral("UserName"), trimEnd(UserName));
 }
 
 QStringList BLLAccount::GetUserNameList() const
 {
     QStringList names;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return names;
     TPoolQuery *q = p->OpenDataset(
         QStringLiteral("SELECT UserName FROM UserAccount WHERE AccountStatus = ? ORDER BY UserID"), QVariantList{1});
     for (q->first(); !q->eof(); q->next())
-        names << DbRead::text(q->value(0));
+        names << Store::readText(q->value(0));
     q->close();
     return names;
 }
 
 bool BLLAccount::AddAccount(const TmodelAccount &a) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     const QDateTime created = a.CreateTime.isValid() ? a.CreateTime : QDateTime::currentDateTime();
@@ -122,7 +122,7 @@ std::optional<TmodelAccount> BLLAccount::CheckLogin(const QString &username, con
     a->UserPwd = password;
     a->OnlineStatus = 1;
     a->LoginTimes += 1;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET LastLoginTime = %1, LastLoginIp = ?, "
                                 "LoginTimes = COALESCE(LoginTimes, 0) + 1, ComputerGUID = ? WHERE UserID = ?")
                      .arg(p->dialect().now()),
@@ -132,7 +132,7 @@ std::optional<TmodelAccount> BLLAccount::CheckLogin(const QString &username, con
 
 bool BLLAccount::UpdateAccount(const TmodelAccount &a) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     return p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserName = ?, UserPwd = ?, UserType = ?, CreateTime = ?, "
@@ -147,7 +147,7 @@ bool BLLAccount::UpdateAccount(const TmodelAccount &a) const
 bool BLLAccount::ChangeUserPass(const QString &Username, const QString &oldstring, const QString &newstring) const
 {
     Q_UNUSED(oldstring);
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p
            && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserPwd = ? WHERE UserName = ?"),
                            {MD5OfText(newstring), trimEnd(Username)})
@@ -156,7 +156,7 @@ bool BLLAccount::ChangeUserPass(const QString &Username, const QString &oldstrin
 
 bool BLLAccount::Heartbeat(const QString &username) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p
            && p->ExecQuiet(QStringLiteral("UPDATE UserAccount SET LastLoginTime = %1 WHERE UserName = ?")
                                .arg(p->dialect().now()),
@@ -166,18 +166,18 @@ bool BLLAccount::Heartbeat(const QString &username) const
 
 QDateTime BLLAccount::ServerTime() const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return {};
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 AS ServerTime").arg(p->dialect().now()), QVariantList());
-    const QDateTime t = q->recordCount() > 0 ? DbRead::dateTime(q->value(0)) : QDateTime();
+    const QDateTime t = q->recordCount() > 0 ? Store::readDateTime(q->value(0)) : QDateTime();
     q->close();
     return t;
 }
 
 bool BLLAccount::HasEnabledAccount() const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT COUNT(*) FROM UserAccount WHERE AccountStatus = ?"),
@@ -189,9 +189,9 @@ bool BLLAccount::HasEnabledAccount() const
 
 BLLAccount::AdminSetup BLLAccount::CreateFirstAdministrator(const QString &passwordMd5) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     AdminSetup result = AdminSetup::Failed;
-    const bool committed = DbRead::inBatch(p, [&] {
+    const bool committed = Store::inBatch(p, [&] {
         // Tested again inside the transaction, so two first starts cannot both make one.
         if (HasEnabledAccount()) {
             result = AdminSetup::AlreadyPresent;

@@ -1,7 +1,7 @@
 #include "blldataprivilege.h"
 
 #include "app/globals.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 const QList<DataRight::Item> &DataRight::all()
 {
@@ -22,15 +22,11 @@ const QList<DataRight::Item> &DataRight::all()
     return items;
 }
 
-bool HasDataPrivilege(const QString &code)
-{
-    return CurrentUserType == 1 || DataRightList.contains(code);
-}
 
 TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
 {
     TmodelDataPrivilegeList list;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(
@@ -39,9 +35,9 @@ TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
         QVariantList{userid});
     for (q->first(); !q->eof(); q->next()) {
         TmodelDataPrivilege r;
-        r.DataPrivilegeID = DbRead::integer(q->value(0));
-        r.UserID = DbRead::integer(q->value(1));
-        r.DataCode = DbRead::text(q->value(2));
+        r.DataPrivilegeID = Store::readInt(q->value(0));
+        r.UserID = Store::readInt(q->value(1));
+        r.DataCode = Store::readText(q->value(2));
         list.append(r);
     }
     q->close();
@@ -50,14 +46,14 @@ TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
 
 bool BllDataPrivilege::DeldataPrivilege(int userid) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p && p->ExecAnSql(QStringLiteral("DELETE FROM DataPrivilege WHERE UserID = ?"), QVariantList{userid}) >= 0;
 }
 
 bool BllDataPrivilege::ADDdataPrivilege(const TmodelDataPrivilegeList &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
-    return DbRead::inBatch(p, [&] {
+    TBaseDbMrg *p = Store::pool();
+    return Store::inBatch(p, [&] {
         for (const TmodelDataPrivilege &r : value)
             if (p->ExecAnSql(QStringLiteral("INSERT INTO DataPrivilege (UserID, DataCode) VALUES (?, ?)"),
                              {r.UserID, r.DataCode}) <= 0)
@@ -68,8 +64,8 @@ bool BllDataPrivilege::ADDdataPrivilege(const TmodelDataPrivilegeList &value) co
 
 bool BllDataPrivilege::ReplaceDataPrivilege(int userid, const TmodelDataPrivilegeList &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
-    return DbRead::inBatch(p, [&] {
+    TBaseDbMrg *p = Store::pool();
+    return Store::inBatch(p, [&] {
         if (!DeldataPrivilege(userid))
             return false;
         TmodelDataPrivilegeList rows = value;

@@ -3,7 +3,7 @@
 #include "bllaccount.h"
 #include "blldataprivilege.h"
 #include "blluserprivilege.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 namespace {
 
@@ -19,23 +19,23 @@ const QString kAllColumns = QStringLiteral(
 QList<TmodelAccount> BllEmpManage::GetAccountList() const
 {
     QList<TmodelAccount> list;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount ORDER BY UserID").arg(kListColumns),
                                    QVariantList());
     for (q->first(); !q->eof(); q->next()) {
         TmodelAccount a;
-        a.UserID = DbRead::integer(q->value(0));
-        a.UserName = DbRead::text(q->value(1));
-        a.UserType = DbRead::integer(q->value(2));
-        a.RealName = DbRead::text(q->value(3));
-        a.AccountStatus = DbRead::integer(q->value(4));
-        a.Tel = DbRead::text(q->value(5));
-        a.LastLoginTime = DbRead::dateTime(q->value(6));
-        a.LastLoginIp = DbRead::text(q->value(7));
-        a.ValidationType = DbRead::integer(q->value(8));
-        a.ComputerGUID = DbRead::text(q->value(9));
+        a.UserID = Store::readInt(q->value(0));
+        a.UserName = Store::readText(q->value(1));
+        a.UserType = Store::readInt(q->value(2));
+        a.RealName = Store::readText(q->value(3));
+        a.AccountStatus = Store::readInt(q->value(4));
+        a.Tel = Store::readText(q->value(5));
+        a.LastLoginTime = Store::readDateTime(q->value(6));
+        a.LastLoginIp = Store::readText(q->value(7));
+        a.ValidationType = Store::readInt(q->value(8));
+        a.ComputerGUID = Store::readText(q->value(9));
         list.append(a);
     }
     q->close();
@@ -44,7 +44,7 @@ QList<TmodelAccount> BllEmpManage::GetAccountList() const
 
 std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(kAllColumns),
@@ -52,20 +52,20 @@ std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
     std::optional<TmodelAccount> result;
     if (q->recordCount() > 0) {
         TmodelAccount a;
-        a.UserID = DbRead::integer(q->value(0));
-        a.UserName = DbRead::text(q->value(1));
-        a.UserPwd = DbRead::text(q->value(2));
-        a.UserType = DbRead::integer(q->value(3));
-        a.CreateTime = DbRead::dateTime(q->value(4));
-        a.OnlineStatus = DbRead::integer(q->value(5));
-        a.AccountStatus = DbRead::integer(q->value(6));
-        a.RealName = DbRead::text(q->value(7));
-        a.Tel = DbRead::text(q->value(8));
-        a.LastLoginTime = DbRead::dateTime(q->value(9));
-        a.LastLoginIp = DbRead::text(q->value(10));
-        a.LoginTimes = DbRead::integer(q->value(11));
-        a.ValidationType = DbRead::integer(q->value(12));
-        a.ComputerGUID = DbRead::text(q->value(13));
+        a.UserID = Store::readInt(q->value(0));
+        a.UserName = Store::readText(q->value(1));
+        a.UserPwd = Store::readText(q->value(2));
+        a.UserType = Store::readInt(q->value(3));
+        a.CreateTime = Store::readDateTime(q->value(4));
+        a.OnlineStatus = Store::readInt(q->value(5));
+        a.AccountStatus = Store::readInt(q->value(6));
+        a.RealName = Store::readText(q->value(7));
+        a.Tel = Store::readText(q->value(8));
+        a.LastLoginTime = Store::readDateTime(q->value(9));
+        a.LastLoginIp = Store::readText(q->value(10));
+        a.LoginTimes = Store::readInt(q->value(11));
+        a.ValidationType = Store::readInt(q->value(12));
+        a.ComputerGUID = Store::readText(q->value(13));
         result = a;
     }
     q->close();
@@ -74,7 +74,7 @@ std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
 
 bool BllEmpManage::NameTaken(const QString &name, int exceptUserId) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     QString key = name;
@@ -90,9 +90,9 @@ bool BllEmpManage::NameTaken(const QString &name, int exceptUserId) const
 bool BllEmpManage::SaveAccount(TmodelAccount &account, bool newPassword, const TmodelUserPrivilegeList &rights,
                                const TmodelDataPrivilegeList &dataRights) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     int userId = 0;
-    const bool ok = DbRead::inBatch(p, [&] {
+    const bool ok = Store::inBatch(p, [&] {
         const BLLAccount accounts;
         if (account.UserID <= 0) {
             if (!accounts.AddAccount(account))
@@ -127,8 +127,8 @@ bool BllEmpManage::SaveAccount(TmodelAccount &account, bool newPassword, const T
 
 bool BllEmpManage::DeleteAccount(int userid) const
 {
-    TBaseDbMrg *p = DbRead::pool();
-    return DbRead::inBatch(p, [&] {
+    TBaseDbMrg *p = Store::pool();
+    return Store::inBatch(p, [&] {
         return BllUserPrivilege().DelUserPrivilege(userid) && BllDataPrivilege().DeldataPrivilege(userid)
                && p->ExecAnSql(QStringLiteral("DELETE FROM UserAccount WHERE UserID = ? "
                                               "AND (UserType IS NULL OR UserType <> 1)"),
@@ -139,7 +139,7 @@ bool BllEmpManage::DeleteAccount(int userid) const
 
 bool BllEmpManage::SetAccountStatus(int userid, int status) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p
            && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET AccountStatus = ? WHERE UserID = ?"),
                            QVariantList{status, userid})
@@ -148,7 +148,7 @@ bool BllEmpManage::SetAccountStatus(int userid, int status) const
 
 bool BllEmpManage::SetValidationType(int userid, int validationType) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p
            && p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET ValidationType = ? WHERE UserID = ?"),
                            QVariantList{validationType, userid})

@@ -2,7 +2,7 @@
 
 #include "app/globals.h"
 #include "app/utils.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 namespace {
 
@@ -12,24 +12,24 @@ const QString kColumns = QStringLiteral(
 TmodelOperateLog readRow(const TPoolQuery *q, int row)
 {
     TmodelOperateLog r;
-    r.LogGUID = DbRead::text(q->value(row, 0));
-    r.LogID = DbRead::integer(q->value(row, 1));
-    r.UserID = DbRead::integer(q->value(row, 2));
-    r.UserName = DbRead::text(q->value(row, 3));
-    r.CreateTime = DbRead::dateTime(q->value(row, 4));
-    r.OperateName = DbRead::text(q->value(row, 5));
-    r.OldData = DbRead::text(q->value(row, 6));
-    r.NewData = DbRead::text(q->value(row, 7));
-    r.OperateType = DbRead::integer(q->value(row, 8));
-    r.RequestIP = DbRead::text(q->value(row, 9));
-    r.Status = DbRead::integer(q->value(row, 10));
+    r.LogGUID = Store::readText(q->value(row, 0));
+    r.LogID = Store::readInt(q->value(row, 1));
+    r.UserID = Store::readInt(q->value(row, 2));
+    r.UserName = Store::readText(q->value(row, 3));
+    r.CreateTime = Store::readDateTime(q->value(row, 4));
+    r.OperateName = Store::readText(q->value(row, 5));
+    r.OldData = Store::readText(q->value(row, 6));
+    r.NewData = Store::readText(q->value(row, 7));
+    r.OperateType = Store::readInt(q->value(row, 8));
+    r.RequestIP = Store::readText(q->value(row, 9));
+    r.Status = Store::readInt(q->value(row, 10));
     return r;
 }
 
 TmodelOperateLogList readAll(const QString &sql, const QVariantList &params)
 {
     TmodelOperateLogList list;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(sql, params);
@@ -48,7 +48,7 @@ TmodelOperateLog readOne(const QString &where, const QVariant &key)
 
 int deleteWhere(const QString &where, const QVariant &key)
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p ? p->ExecAnSql(QStringLiteral("DELETE FROM OperationLog WHERE %1 = ?").arg(where), {key}) : -1;
 }
 
@@ -73,7 +73,7 @@ bool BllOperateLog::AddLog(const QString &Operatename, const QString &olddata, c
 
 bool BllOperateLog::AddLog(const TmodelOperateLog &Value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     const QString guid = Value.LogGUID.isEmpty() ? NewGuid() : Value.LogGUID;
@@ -126,7 +126,7 @@ bool BllOperateLog::DelLog(const QString &LogGuid) const
 int BllOperateLog::DelLogs(const QList<int> &logIds) const
 {
     int deleted = 0;
-    const bool ok = DbRead::inBatch(DbRead::pool(), [&] {
+    const bool ok = Store::inBatch(Store::pool(), [&] {
         for (int id : logIds) {
             const int n = deleteWhere(QStringLiteral("LogID"), id);
             if (n < 0)

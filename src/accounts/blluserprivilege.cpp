@@ -1,11 +1,11 @@
 #include "blluserprivilege.h"
 
-#include "storesupport.h"
+#include "app/store.h"
 
 TmodelUserPrivilegeList BllUserPrivilege::GetUserPrivilege(int userid) const
 {
     TmodelUserPrivilegeList list;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(
@@ -13,10 +13,10 @@ TmodelUserPrivilegeList BllUserPrivilege::GetUserPrivilege(int userid) const
         QVariantList{userid});
     for (q->first(); !q->eof(); q->next()) {
         TmodelUserPrivilege r;
-        r.ID = DbRead::integer(q->value(0));
-        r.UserID = DbRead::integer(q->value(1));
-        r.Itemname = DbRead::text(q->value(2));
-        r.cnname = DbRead::text(q->value(3));
+        r.ID = Store::readInt(q->value(0));
+        r.UserID = Store::readInt(q->value(1));
+        r.Itemname = Store::readText(q->value(2));
+        r.cnname = Store::readText(q->value(3));
         list.append(r);
     }
     q->close();
@@ -25,14 +25,14 @@ TmodelUserPrivilegeList BllUserPrivilege::GetUserPrivilege(int userid) const
 
 bool BllUserPrivilege::DelUserPrivilege(int userid) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p && p->ExecAnSql(QStringLiteral("DELETE FROM UserPrivilege WHERE UserID = ?"), QVariantList{userid}) >= 0;
 }
 
 bool BllUserPrivilege::ADDUserPrivilege(const TmodelUserPrivilegeList &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
-    return DbRead::inBatch(p, [&] {
+    TBaseDbMrg *p = Store::pool();
+    return Store::inBatch(p, [&] {
         for (const TmodelUserPrivilege &r : value)
             if (p->ExecAnSql(QStringLiteral("INSERT INTO UserPrivilege (UserID, Itemname, cnname) VALUES (?, ?, ?)"),
                              {r.UserID, r.Itemname, r.cnname}) <= 0)
@@ -43,8 +43,8 @@ bool BllUserPrivilege::ADDUserPrivilege(const TmodelUserPrivilegeList &value) co
 
 bool BllUserPrivilege::ReplaceUserPrivilege(int userid, const TmodelUserPrivilegeList &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
-    return DbRead::inBatch(p, [&] {
+    TBaseDbMrg *p = Store::pool();
+    return Store::inBatch(p, [&] {
         if (!DelUserPrivilege(userid))
             return false;
         TmodelUserPrivilegeList rows = value;

@@ -5,9 +5,8 @@
 #include "bllempmanage.h"
 #include "blloperatelog.h"
 #include "changepwdfrm.h"
-#include "companyinfoform.h"
 #include "empeditfrm.h"
-#include "mainform.h"
+#include "windows.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,13 +20,6 @@
 namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kNotYet = QStringLiteral("此功能尚未开放");
-
-TEmpManageFrm::ModalRunner &modalRunner()
-{
-    static TEmpManageFrm::ModalRunner runner;
-    return runner;
-}
 
 } // namespace
 
@@ -220,26 +212,17 @@ TEmpManageFrm::TEmpManageFrm(QWidget *parent)
     connect(BtnHistory, &QPushButton::clicked, this, &TEmpManageFrm::BtnHistoryClick);
     connect(AddBtn, &QPushButton::clicked, this, &TEmpManageFrm::AddBtnClick);
     connect(btnchangepwd, &QPushButton::clicked, this, &TEmpManageFrm::btnchangepwdClick);
-    connect(btncompany, &QPushButton::clicked, this, &TEmpManageFrm::btncompanyClick);
+    // The company window belongs to the main window, which gives the action.
+    SetPending(btncompany, true);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TEmpManageFrm::BtnModiClick);
 
     updateHistoryButton();
 }
 
-void TEmpManageFrm::SetModalRunner(ModalRunner runner)
-{
-    modalRunner() = std::move(runner);
-}
 
 int TEmpManageFrm::ShowModal(QDialog *form)
 {
-    if (!form)
-        return QDialog::Rejected;
-    if (modalRunner())
-        return modalRunner()(*form);
-    if (MainForm)
-        return MainForm->ShowModalForm(form);
-    return form->exec();
+    return Windows::runModal(form);
 }
 
 TEmpEditFrm *TEmpManageFrm::EmpEditFrm()
@@ -261,7 +244,7 @@ void TEmpManageFrm::updateHistoryButton()
     // stays disabled all the same.
     if (!m_historyOpener) {
         BtnHistory->setEnabled(false);
-        BtnHistory->setToolTip(kNotYet);
+        BtnHistory->setToolTip(NotYetText());
     } else {
         BtnHistory->setToolTip(QString());
         BtnHistory->setEnabled(HasRight(objectName() + BtnHistory->objectName()));
@@ -399,31 +382,24 @@ void TEmpManageFrm::AddBtnClick()
 
 void TEmpManageFrm::btnchangepwdClick()
 {
-    if (MainForm) {
-        ShowModal(MainForm->ChangePwdFrm());
-        return;
+    // The main window's one, when there is one.
+    TChangePwdFrm *form = Windows::find<TChangePwdFrm>();
+    if (!form) {
+        if (!m_changePwd)
+            m_changePwd = new TChangePwdFrm(this);
+        form = m_changePwd;
     }
-    if (!m_changePwd)
-        m_changePwd = new TChangePwdFrm(this);
-    ShowModal(m_changePwd);
-}
-
-void TEmpManageFrm::btncompanyClick()
-{
-    TCompanyInfoForm *form = MainForm ? MainForm->CompanyInfoForm() : m_company;
-    if (!form)
-        form = m_company = new TCompanyInfoForm(this);
-    form->Loadcompanyinfo();
     ShowModal(form);
 }
 
-TEmpManageFrm *RegisterEmpManage(TMainForm *mainForm)
+TEmpManageFrm *RegisterEmpManage()
 {
     if (!EmpManageFrm) {
-        EmpManageFrm = new TEmpManageFrm(mainForm);
+        EmpManageFrm = new TEmpManageFrm(Windows::parentWidget());
         QObject::connect(EmpManageFrm, &QObject::destroyed, [] { EmpManageFrm = nullptr; });
+        Windows::add(EmpManageFrm);
     }
-    if (mainForm)
-        mainForm->RegisterModalWindow(QStringLiteral("btnempmanage"), EmpManageFrm);
+    if (Windows::Shell *shell = Windows::shell())
+        shell->RegisterModalWindow(QStringLiteral("btnempmanage"), EmpManageFrm);
     return EmpManageFrm;
 }

@@ -13,9 +13,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class TChangePwdFrm;
-class TCompanyInfoForm;
 class TEmpEditFrm;
-class TMainForm;
 
 // The accounts on screen, fully fetched.
 class TEmpAccountModel : public QAbstractTableModel
@@ -94,10 +92,7 @@ public:
     void SetHistoryOpener(HistoryOpener opener);
     bool HasHistoryOpener() const { return bool(m_historyOpener); }
 
-    // How the windows this one opens are shown modally: by the runner when
-    // one is set (tests), else through the main window, else exec().
-    using ModalRunner = std::function<int(QDialog &)>;
-    static void SetModalRunner(ModalRunner runner);
+    // Shows a window this one opens modally (Windows::runModal).
     static int ShowModal(QDialog *form);
 
 public slots:
@@ -108,7 +103,6 @@ public slots:
     void BtnHistoryClick();
     void AddBtnClick();
     void btnchangepwdClick();
-    void btncompanyClick();
 
 protected:
     void FormShow() override;
@@ -119,14 +113,13 @@ private:
 
     TEmpEditFrm *m_editor = nullptr;
     TChangePwdFrm *m_changePwd = nullptr;
-    TCompanyInfoForm *m_company = nullptr;
     HistoryOpener m_historyOpener;
 };
 
 // The one account management window (null while there is none).
 inline TEmpManageFrm *EmpManageFrm = nullptr;
 
-// Makes the account management window (once) as a window of the main window
-// and lets the main window's "帐号管理" open it modally; the main window
-// tests the privilege and refuses with its message.
-TEmpManageFrm *RegisterEmpManage(TMainForm *mainForm);
+// Makes the account management window (once), registers it, and lets the
+// shell's "帐号管理" open it modally; the main window tests the privilege and
+// refuses with its message.
+TEmpManageFrm *RegisterEmpManage();

@@ -4,6 +4,7 @@
 #include "app/msgbox.h"
 #include "bllaccount.h"
 #include "blloperatelog.h"
+#include "listexport.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -171,10 +172,6 @@ TLogForm::TLogForm(QWidget *parent)
     main->addWidget(panel);
     main->addWidget(DBGrid1, 1);
 
-    chooseSaveFile = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), QStringLiteral("CSV文件 (*.csv)"));
-    };
-
     connect(btnFind, &QPushButton::clicked, this, &TLogForm::btnFindClick);
     connect(btndelete, &QPushButton::clicked, this, &TLogForm::btndeleteClick);
     connect(btnoutput, &QPushButton::clicked, this, &TLogForm::btnoutputClick);
@@ -235,35 +232,14 @@ void TLogForm::btndeleteClick()
     btnFindClick();
 }
 
-QString TLogForm::exportFileName(const QString &chosen)
-{
-    const QString name = QFileInfo(chosen).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype extLength = dot < 0 ? 0 : name.size() - dot;
-    return extLength < 3 ? chosen + QStringLiteral(".CSV") : chosen;
-}
-
 QList<QStringList> TLogForm::exportRows() const
 {
-    QList<int> columns;
-    const QHeaderView *h = DBGrid1->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (!DBGrid1->isColumnHidden(logical))
-            columns << logical;
-    }
-    QList<QStringList> out;
-    QStringList header;
-    for (int c : columns)
-        header << model->headerData(c, Qt::Horizontal).toString();
-    header << QStringLiteral("详情");
-    out << header;
-    for (const TmodelOperateLog &r : model->rows()) {
-        QStringList line;
-        for (int c : columns)
-            line << TLogTableModel::cellText(r, c);
-        line << (r.OldData.isEmpty() ? r.NewData : r.OldData);
-        out << line;
+    // The grid as shown, plus the details of each entry.
+    QList<QStringList> out = ListExport::VisibleLines(DBGrid1);
+    out.first() << QStringLiteral("详情");
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const TmodelOperateLog &e = model->record(r);
+        out[r + 1] << (e.OldData.isEmpty() ? e.NewData : e.OldData);
     }
     return out;
 }
@@ -272,30 +248,7 @@ void TLogForm::btnoutputClick()
 {
     if (model->rowCount() == 0)
         return;
-    const QString chosen = chooseSaveFile ? chooseSaveFile(this) : QString();
-    if (chosen.isEmpty())
-        return;
-    const QList<QStringList> lines = exportRows();
-    TImportTable table;
-    table.columns = lines.first();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QVariantList row;
-        for (const QString &cell : lines.at(i))
-            row << cell;
-        table.rows << row;
-    }
-    bool written = false;
-    try {
-        written = ExportToCsv(QString(), table, exportFileName(chosen));
-    } catch (const ZelkoError &e) {
-        MsgBox::warn(e.message(), this);
-        return;
-    }
-    if (!written) {
-        MsgBox::warn(QStringLiteral("导出失败"), this);
-        return;
-    }
-    MsgBox::info(QStringLiteral("导出完毕"), this);
+    ListExport::Run(this, exportRows(), {});
 }
 
 void TLogForm::DBGrid1DblClick(const QModelIndex &index)

@@ -54,15 +54,9 @@ public:
     QTableView *DBGrid1;
     TLogTableModel *model;
 
-    // Asks for the file to export to; tests answer instead of the dialog.
-    std::function<QString(QWidget *)> chooseSaveFile;
-
     // The range on screen: from datetime1 to the end of the second datetime2 shows.
     QDateTime rangeStart() const;
     QDateTime rangeEnd() const;
-    // The name the export writes: ".CSV" is added when the name has no
-    // extension of at least two characters.
-    static QString exportFileName(const QString &chosen);
     // Header and rows as the export writes them.
     QList<QStringList> exportRows() const;
 

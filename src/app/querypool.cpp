@@ -48,7 +48,6 @@ void TPoolQuery::close()
     m_open = false;
     m_rows.clear();
     m_pos = 0;
-    m_query.finish();
 }
 
 QVariant TPoolQuery::value(const QString &field) const
@@ -97,7 +96,7 @@ TPoolQuery *TBaseDbMrg::GetAnQuery(const QString &name)
 {
     if (name.isEmpty()) {
         for (auto &q : m_pool) {
-            if (!q->isOpen()) {
+            if (!q->m_named && !q->isOpen()) {
                 q->close();
                 q->m_sql.clear();
                 return q.get();
@@ -105,7 +104,6 @@ TPoolQuery *TBaseDbMrg::GetAnQuery(const QString &name)
         }
         ++m_name;
         m_pool.push_back(std::make_unique<TPoolQuery>(QStringLiteral("MyPool") + QString::number(m_name)));
-        m_pool.back()->m_query = QSqlQuery(m_conn);
         return m_pool.back().get();
     }
     const QString full = QStringLiteral("MyPool") + name;
@@ -113,7 +111,7 @@ TPoolQuery *TBaseDbMrg::GetAnQuery(const QString &name)
         if (q->m_name == full)
             return q.get();
     m_pool.push_back(std::make_unique<TPoolQuery>(full));
-    m_pool.back()->m_query = QSqlQuery(m_conn);
+    m_pool.back()->m_named = true;
     return m_pool.back().get();
 }
 
@@ -128,8 +126,6 @@ void TBaseDbMrg::AddAnOutAdo(TPoolQuery *query)
     if (!query)
         return;
     query->close();
-    query->m_query = QSqlQuery(m_conn);
-    query->m_prepared.clear();
     if (PoolCount() + 1 > m_totCount)
         throw ZelkoError(QStringLiteral("已经达到最大限度不允许在添加新的QUERY"));
     m_pool.push_back(std::unique_ptr<TPoolQuery>(query));
@@ -144,73 +140,90 @@ int TBaseDbMrg::PoolFreeCount() const
     return n;
 }
 
+QSqlQuery *TBaseDbMrg::prepared(const QString &sql, QString *errClass, QString *errText)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= MaxPrepared) {
+            // The statement used longest ago makes room.
+            auto oldest = m_statements.begin();
+            for (auto i = m_statements.begin(); i != m_statements.end(); ++i)
+                if (i->used < oldest->used)
+                    oldest = i;
+            m_statements.erase(oldest);
+        }
+        QSqlQuery query(m_conn);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            *errClass = errorClassOf(query.lastError());
+            *errText = errorTextOf(query.lastError());
+            return nullptr;
+        }
+        it = m_statements.insert(sql, Statement{std::move(query), 0});
+    }
+    it->used = ++m_tick;
+    return &it->query;
+}
+
 bool TBaseDbMrg::run(TPoolQuery *q, const QString &sql, const QVariantList &params,
                      const SqlNamedParams &named, bool fetch, QString *errClass, QString *errText)
 {
     q->close();
     q->m_sql = sql;
-    QSqlQuery &query = q->m_query;
+    QSqlQuery plain;
+    QSqlQuery *query;
     bool ok;
     if (params.isEmpty() && named.isEmpty()) {
         // Without values the text runs as it is: no placeholder parsing (a
         // colon in the text stays a colon), and statements that cannot be
         // prepared on every backend (DDL) work too.
-        q->m_prepared.clear();
-        query = QSqlQuery(m_conn);
-        query.setForwardOnly(true);
-        ok = query.exec(sql);
+        plain = QSqlQuery(m_conn);
+        plain.setForwardOnly(true);
+        query = &plain;
+        ok = plain.exec(sql);
     } else {
-        // A statement run again with other values keeps its prepared form.
-        if (q->m_prepared != sql) {
-            query = QSqlQuery(m_conn);
-            query.setForwardOnly(true);
-            if (!query.prepare(sql)) {
-                q->m_prepared.clear();
-                *errClass = errorClassOf(query.lastError());
-                *errText = errorTextOf(query.lastError());
-                return false;
-            }
-            q->m_prepared = sql;
-        }
+        query = prepared(sql, errClass, errText);
+        if (!query)
+            return false;
         for (int i = 0; i < params.size(); ++i)
-            query.bindValue(i, m_dialect->bindValue(params.at(i)));
+            query->bindValue(i, m_dialect->bindValue(params.at(i)));
         for (const auto &p : named) {
             const QString key = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
-            query.bindValue(key, m_dialect->bindValue(p.second));
+            query->bindValue(key, m_dialect->bindValue(p.second));
         }
-        ok = query.exec();
+        ok = query->exec();
     }
-    if (!ok) {
-        *errClass = errorClassOf(query.lastError());
-        *errText = errorTextOf(query.lastError());
-        query.finish();
+    auto fail = [&] {
+        *errClass = errorClassOf(query->lastError());
+        *errText = errorTextOf(query->lastError());
+        query->finish();
         // Some drivers cannot run a failed prepared statement again.
-        q->m_prepared.clear();
+        if (query != &plain)
+            m_statements.remove(sql);
         return false;
-    }
+    };
+    if (!ok)
+        return fail();
     if (fetch) {
-        q->m_header = query.record();
+        q->m_header = query->record();
         const int n = q->m_header.count();
-        while (query.next()) {
+        while (query->next()) {
             QVariantList row;
             row.reserve(n);
             for (int i = 0; i < n; ++i)
-                row.append(query.value(i));
+                row.append(query->value(i));
             q->m_rows.append(std::move(row));
         }
-        if (query.lastError().isValid()) {
-            *errClass = errorClassOf(query.lastError());
-            *errText = errorTextOf(query.lastError());
+        if (query->lastError().isValid()) {
             q->m_rows.clear();
-            query.finish();
-            return false;
+            return fail();
         }
         q->m_pos = 0;
         q->m_open = true;
     } else {
-        q->m_affected = query.numRowsAffected();
+        q->m_affected = query->numRowsAffected();
     }
-    query.finish();
+    query->finish();
     return true;
 }
 
@@ -264,15 +277,18 @@ TPoolQuery *TBaseDbMrg::OpenNamed(const QString &sql, const SqlNamedParams &para
 
 TPoolQuery *TBaseDbMrg::OpenNamedDataset(const QString &name, const QString &sql, const QVariantList &params)
 {
-    return open(GetAnQuery(name), sql, params, {});
+    QMutexLocker lock(&m_lock);
+    TPoolQuery *q = GetAnQuery(name);
+    // Somebody still reads the rows of the named query: they stay theirs.
+    if (q->isOpen())
+        q = GetAnQuery();
+    return open(q, sql, params, {});
 }
 
 bool TBaseDbMrg::Opendataset(const QString &sql, TPoolQuery *query, const QVariantList &params)
 {
     if (!query)
         return false;
-    if (query->m_prepared.isEmpty() && query->m_query.driver() != m_conn.driver())
-        query->m_query = QSqlQuery(m_conn);
     open(query, sql, params, {});
     return query->isOpen();
 }

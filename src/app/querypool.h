@@ -3,6 +3,7 @@
 // Every statement takes a pooled query, binds its values, runs, and turns a
 // database error into the error box and a neutral result, so that no caller
 // needs its own error handling.
+#include <QHash>
 #include <QList>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
@@ -55,9 +56,8 @@ public:
 private:
     friend class TBaseDbMrg;
     QString m_name;
+    bool m_named = false;    // asked for by name: never lent to anonymous callers
     QString m_sql;           // text of the last statement
-    QString m_prepared;      // text that m_query is prepared with
-    QSqlQuery m_query;
     QSqlRecord m_header;
     QList<QVariantList> m_rows;
     qsizetype m_pos = 0;
@@ -80,13 +80,17 @@ public:
     QSqlDatabase GetConn() const { return m_conn; }
     const SqlDialect &dialect() const { return *m_dialect; }
 
-    // Pool management.
+    // Pool management. Without a name: a free query that nobody asked for by
+    // name. With one: the query of that name (made on first use), open or not.
     TPoolQuery *GetAnQuery(const QString &name = QString());
     void BackToPool(TPoolQuery *query);
     // Adopts a query made elsewhere; raises ZelkoError when the pool already
     // holds TotCount queries (the query then stays the caller's).
     void AddAnOutAdo(TPoolQuery *query);
     int PoolCount() const { return int(m_pool.size()); }
+    // Prepared statements kept for reuse (one per statement text).
+    int PreparedCount() const { return int(m_statements.size()); }
+    static constexpr int MaxPrepared = 64;
     int PoolFreeCount() const;
     int TotCount() const { return m_totCount; }
 
@@ -110,7 +114,8 @@ public:
                             const QString &param3, const QVariant &value1, const QVariant &value2,
                             const QVariant &value3);
     TPoolQuery *OpenNamed(const QString &sql, const SqlNamedParams &params);
-    // On the pooled query called "MyPool" + name.
+    // On the pooled query called "MyPool" + name; while somebody still holds
+    // that one open, on a free anonymous query instead.
     TPoolQuery *OpenNamedDataset(const QString &name, const QString &sql, const QVariantList &params = {});
     // On a query the caller owns; false after an error (box shown).
     bool Opendataset(const QString &sql, TPoolQuery *query, const QVariantList &params = {});
@@ -144,12 +149,21 @@ private:
     TPoolQuery *open(TPoolQuery *q, const QString &sql, const QVariantList &params,
                      const SqlNamedParams &named);
     int exec(const QString &sql, const QVariantList &params, const SqlNamedParams &named, bool report);
+    QSqlQuery *prepared(const QString &sql, QString *errClass, QString *errText);
     bool checkNames(const QString &table, const QStringList &fields);
     int maxOf(const QString &table, const QString &field);
 
     QSqlDatabase m_conn;
     const SqlDialect *m_dialect;
     std::vector<std::unique_ptr<TPoolQuery>> m_pool;
+    // Statements with values keep their prepared form per statement text, so a
+    // store alternating between statements does not prepare them again.
+    struct Statement {
+        QSqlQuery query;
+        quint64 used = 0;
+    };
+    QHash<QString, Statement> m_statements;
+    quint64 m_tick = 0;
     int m_name = 0;
     int m_totCount = 20;
     QRecursiveMutex m_lock;

@@ -1,12 +1,10 @@
 #pragma once
 #include <functional>
 
-class QIODevice;
 class QString;
 class QWidget;
 class TfrmConset;
 class TDataModule1;
-class TInitAdminFrm;
 
 // Start-up of the main program up to a working database connection: login
 // state defaults, the settings file, the connection and, when that fails, the
@@ -19,18 +17,5 @@ enum class Result { Connected, NoSettings, Cancelled };
 using DialogRunner = std::function<bool(TfrmConset &)>;
 
 Result Run(TDataModule1 *dataModule, QWidget *owner = nullptr, const DialogRunner &runDialog = {});
-
-// First start, after the connection: when no account can log in, the
-// administrator's password is asked for twice and the account "admin" made
-// before the login window.
-enum class AdminResult { Present, Created, Cancelled };
-using AdminDialogRunner = std::function<bool(TInitAdminFrm &)>;
-AdminResult EnsureAdministrator(QWidget *owner = nullptr, const AdminDialogRunner &runDialog = {});
-
-// The same without a window (--create-admin, --create-admin-file FILE): the
-// password is the first line of input (asked twice, not echoed, when input is
-// a terminal). Returns the program's exit code: 0 made, 2 an account can
-// already log in (nothing changed), 1 failure; message says what happened.
-int CreateAdministrator(QIODevice &input, QString *message, bool terminal = false);
 
 }

@@ -1,37 +1,27 @@
 #include "bllcustomer.h"
 
 #include "accounts/blldataprivilege.h"
-#include "accounts/storesupport.h"
+#include "app/store.h"
 #include "app/dialect.h"
 #include "app/globals.h"
 #include "app/utils.h"
 
 namespace {
 
-TBaseDbMrg *pool()
-{
-    return DbRead::pool();
-}
+using Store::inBatch;
+using Store::placeholders;
+using Store::pool;
 
-using DbRead::inBatch;
-
-// ------------------------------------------------------------------ values
-
-// A one-line text as written: no blanks around it, '' rather than NULL.
+// A one-line text as written: clean, no blanks around it, '' rather than NULL.
 QString line(const QString &value)
 {
-    const QString s = value.trimmed();
-    return s.isNull() ? QStringLiteral("") : s;
+    return Store::text(value);
 }
 
 // A memo text as written: trailing blanks and line breaks removed.
 QString memo(const QString &value)
 {
-    qsizetype n = value.size();
-    while (n > 0 && value.at(n - 1).isSpace())
-        --n;
-    const QString s = value.left(n);
-    return s.isNull() ? QStringLiteral("") : s;
+    return Store::memo(value);
 }
 
 // GUIDs are kept in upper case.
@@ -44,20 +34,20 @@ TModelcustomer normalised(const TModelcustomer &v)
 {
     TModelcustomer r = v;
     r.CustomerGuid = guidKey(v.CustomerGuid);
-    r.CompanyName = line(v.CompanyName);
-    r.Homepage = line(v.Homepage);
-    r.Address = line(v.Address);
-    r.LinkMan = line(v.LinkMan);
-    r.Phone = line(v.Phone);
-    r.Fax = line(v.Fax);
-    r.Bank = line(v.Bank);
-    r.BankCount = line(v.BankCount);
-    r.CompanyCode = line(v.CompanyCode);
-    r.PrimaryBusiness = memo(v.PrimaryBusiness);
-    r.CustomerLevel = line(v.CustomerLevel);
-    r.Postcode = line(v.Postcode);
-    r.Introduction = memo(v.Introduction);
-    r.Remark = memo(v.Remark);
+    r.CompanyName = Store::column(QStringLiteral("Customer"), QStringLiteral("CompanyName"), v.CompanyName);
+    r.Homepage = Store::column(QStringLiteral("Customer"), QStringLiteral("Homepage"), v.Homepage);
+    r.Address = Store::column(QStringLiteral("Customer"), QStringLiteral("Address"), v.Address);
+    r.LinkMan = Store::column(QStringLiteral("Customer"), QStringLiteral("LinkMan"), v.LinkMan);
+    r.Phone = Store::column(QStringLiteral("Customer"), QStringLiteral("Phone"), v.Phone);
+    r.Fax = Store::column(QStringLiteral("Customer"), QStringLiteral("Fax"), v.Fax);
+    r.Bank = Store::column(QStringLiteral("Customer"), QStringLiteral("Bank"), v.Bank);
+    r.BankCount = Store::column(QStringLiteral("Customer"), QStringLiteral("BankCount"), v.BankCount);
+    r.CompanyCode = Store::column(QStringLiteral("Customer"), QStringLiteral("CompanyCode"), v.CompanyCode);
+    r.PrimaryBusiness = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("PrimaryBusiness"), v.PrimaryBusiness);
+    r.CustomerLevel = Store::column(QStringLiteral("Customer"), QStringLiteral("CustomerLevel"), v.CustomerLevel);
+    r.Postcode = Store::column(QStringLiteral("Customer"), QStringLiteral("Postcode"), v.Postcode);
+    r.Introduction = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("Introduction"), v.Introduction);
+    r.Remark = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("Remark"), v.Remark);
     return r;
 }
 
@@ -66,23 +56,16 @@ TModelCustomerMan normalised(const TModelCustomerMan &v)
     TModelCustomerMan r = v;
     r.CustomerContactGUID = guidKey(v.CustomerContactGUID);
     r.CustomerGUID = guidKey(v.CustomerGUID);
-    r.Name = line(v.Name);
-    r.Position = line(v.Position);
-    r.Telephone = line(v.Telephone);
-    r.Mobile = line(v.Mobile);
-    r.Email = line(v.Email);
-    r.QQ = line(v.QQ);
-    r.Msn = line(v.Msn);
+    r.Name = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Name"), v.Name);
+    r.Position = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Position"), v.Position);
+    r.Telephone = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Telephone"), v.Telephone);
+    r.Mobile = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Mobile"), v.Mobile);
+    r.Email = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Email"), v.Email);
+    r.QQ = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("QQ"), v.QQ);
+    r.Msn = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Msn"), v.Msn);
     return r;
 }
 
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
 
 // ------------------------------------------------------------------ reading
 
@@ -102,100 +85,73 @@ const char *const kTraceColumns =
     "CustomTrace.TraceID, CustomTrace.Title, CustomTrace.Message, CustomTrace.Remark, CustomTrace.CustomerID, "
     "CustomTrace.AddUserid, CustomTrace.AddUsername, CustomTrace.TraceTime, CustomTrace.CreateTime";
 
-struct Row {
-    const TPoolQuery &q;
-    int row;
-    QVariant operator()(const char *name) const { return q.value(row, q.fieldIndex(QLatin1String(name))); }
-};
 
 TModelcustomer customerFrom(const TPoolQuery &q, int row)
 {
-    const Row v{q, row};
-    using namespace DbRead;
+    const Store::Row v(q, row);
     TModelcustomer r;
-    r.CustomerID = integer(v("CustomerID"));
-    r.CustomerGuid = text(v("CustomerGUID"));
-    r.CompanyName = text(v("CompanyName"));
-    r.Homepage = text(v("Homepage"));
-    r.Address = text(v("Address"));
-    r.LinkMan = text(v("LinkMan"));
-    r.Phone = text(v("Phone"));
-    r.Fax = text(v("Fax"));
-    r.Bank = text(v("Bank"));
-    r.BankCount = text(v("BankCount"));
-    r.CompanyCode = text(v("CompanyCode"));
-    r.PrimaryBusiness = text(v("PrimaryBusiness"));
-    r.CustomerLevel = text(v("CustomerLevel"));
-    r.Postcode = text(v("Postcode"));
-    r.Introduction = text(v("Introduction"));
-    r.Remark = text(v("Remark"));
-    r.CustomerType = integer(v("CustomerType"));
-    r.IsSecrecy = integer(v("IsSecrecy"));
-    r.AddUserID = integer(v("AddUserID"));
-    r.AddUserName = text(v("AddUserName"));
-    r.CreateTime = dateTime(v("CreateTime"));
-    r.UpdateTime = dateTime(v("UpdateTime"));
-    r.UpdateUserid = integer(v("UpdateUserid"));
+    r.CustomerID = v.integer(QStringLiteral("CustomerID"));
+    r.CustomerGuid = v.text(QStringLiteral("CustomerGUID"));
+    r.CompanyName = v.text(QStringLiteral("CompanyName"));
+    r.Homepage = v.text(QStringLiteral("Homepage"));
+    r.Address = v.text(QStringLiteral("Address"));
+    r.LinkMan = v.text(QStringLiteral("LinkMan"));
+    r.Phone = v.text(QStringLiteral("Phone"));
+    r.Fax = v.text(QStringLiteral("Fax"));
+    r.Bank = v.text(QStringLiteral("Bank"));
+    r.BankCount = v.text(QStringLiteral("BankCount"));
+    r.CompanyCode = v.text(QStringLiteral("CompanyCode"));
+    r.PrimaryBusiness = v.text(QStringLiteral("PrimaryBusiness"));
+    r.CustomerLevel = v.text(QStringLiteral("CustomerLevel"));
+    r.Postcode = v.text(QStringLiteral("Postcode"));
+    r.Introduction = v.text(QStringLiteral("Introduction"));
+    r.Remark = v.text(QStringLiteral("Remark"));
+    r.CustomerType = v.integer(QStringLiteral("CustomerType"));
+    r.IsSecrecy = v.integer(QStringLiteral("IsSecrecy"));
+    r.AddUserID = v.integer(QStringLiteral("AddUserID"));
+    r.AddUserName = v.text(QStringLiteral("AddUserName"));
+    r.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
+    r.UpdateTime = v.dateTime(QStringLiteral("UpdateTime"));
+    r.UpdateUserid = v.integer(QStringLiteral("UpdateUserid"));
     return r;
 }
 
 TModelCustomerMan contactFrom(const TPoolQuery &q, int row)
 {
-    const Row v{q, row};
-    using namespace DbRead;
+    const Store::Row v(q, row);
     TModelCustomerMan r;
-    r.ContactID = integer(v("ContactID"));
-    r.CustomerContactGUID = text(v("CustomerContactGUID"));
-    r.Name = text(v("Name"));
-    r.Position = text(v("Position"));
-    r.Telephone = text(v("Telephone"));
-    r.Mobile = text(v("Mobile"));
-    r.Email = text(v("Email"));
-    r.QQ = text(v("QQ"));
-    r.Msn = text(v("Msn"));
-    r.CustomerGUID = text(v("CustomerGUID"));
+    r.ContactID = v.integer(QStringLiteral("ContactID"));
+    r.CustomerContactGUID = v.text(QStringLiteral("CustomerContactGUID"));
+    r.Name = v.text(QStringLiteral("Name"));
+    r.Position = v.text(QStringLiteral("Position"));
+    r.Telephone = v.text(QStringLiteral("Telephone"));
+    r.Mobile = v.text(QStringLiteral("Mobile"));
+    r.Email = v.text(QStringLiteral("Email"));
+    r.QQ = v.text(QStringLiteral("QQ"));
+    r.Msn = v.text(QStringLiteral("Msn"));
+    r.CustomerGUID = v.text(QStringLiteral("CustomerGUID"));
     return r;
 }
 
 TModelCustomTrace traceFrom(const TPoolQuery &q, int row)
 {
-    const Row v{q, row};
-    using namespace DbRead;
+    const Store::Row v(q, row);
     TModelCustomTrace r;
-    r.TraceID = integer(v("TraceID"));
-    r.Title = text(v("Title"));
-    r.Message = text(v("Message"));
-    r.Remark = text(v("Remark"));
-    r.CustomerID = integer(v("CustomerID"));
-    r.AddUserid = integer(v("AddUserid"));
-    r.AddUsername = text(v("AddUsername"));
-    r.TraceTime = dateTime(v("TraceTime"));
-    r.CreateTime = dateTime(v("CreateTime"));
+    r.TraceID = v.integer(QStringLiteral("TraceID"));
+    r.Title = v.text(QStringLiteral("Title"));
+    r.Message = v.text(QStringLiteral("Message"));
+    r.Remark = v.text(QStringLiteral("Remark"));
+    r.CustomerID = v.integer(QStringLiteral("CustomerID"));
+    r.AddUserid = v.integer(QStringLiteral("AddUserid"));
+    r.AddUsername = v.text(QStringLiteral("AddUsername"));
+    r.TraceTime = v.dateTime(QStringLiteral("TraceTime"));
+    r.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
     return r;
 }
 
 // ------------------------------------------------------------------ conditions
 
-// Collects the AND-ed conditions of a WHERE clause with their values.
-struct Where {
-    QStringList parts;
-    QVariantList params;
-
-    void add(const QString &sql, const QVariantList &values = {})
-    {
-        parts << sql;
-        params << values;
-    }
-    void add(const SqlCond &c)
-    {
-        if (!c.sql.isEmpty())
-            add(c.sql, c.params);
-    }
-    QString clause() const
-    {
-        return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-    }
-};
+using Store::Where;
 
 // Partners of kind t and of kind 3.
 SqlCond kindCond(int kind)

@@ -1,6 +1,7 @@
 #include "customerbulkfrm.h"
 
 #include "accounts/blloperatelog.h"
+#include "accounts/windows.h"
 #include "app/fileio.h"
 #include "app/msgbox.h"
 #include "controls/excelgrid.h"
@@ -229,7 +230,7 @@ void TCustomerImportFrm::FormShow()
 void TCustomerImportFrm::btnBrowseClick()
 {
     const QString f =
-        CustomerWindows::chooseOpenFile(this, QStringLiteral("Excel文件 (*.xls *.XLS *.xlsx *.XLSX *.csv *.CSV)"));
+        Windows::chooseOpenFile(this, QStringLiteral("Excel文件 (*.xls *.XLS *.xlsx *.XLSX *.csv *.CSV)"));
     if (!f.isEmpty())
         FileEdit->setText(f);
 }

@@ -2,6 +2,9 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/listexport.h"
+#include "controls/gridlayoutfile.h"
+#include "accounts/windows.h"
 #include "app/fileio.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
@@ -26,7 +29,6 @@
 #include <iterator>
 
 namespace {
-const QString kNotYet = QStringLiteral("此功能尚未开放");
 const QString kAll = QStringLiteral("全部");
 
 // Search fields of the key box, in its order.
@@ -192,11 +194,10 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
                            static_cast<QWidget *>(btngive)})
             setTag(b);
     }
-    // Windows of later work: disabled until they are wired.
-    for (QPushButton *b : {btnquote, btnexpress}) {
-        b->setEnabled(false);
-        b->setToolTip(kNotYet);
-    }
+    // Windows of other subsystems: disabled until they are wired.
+    setTag(btnquote);
+    SetPending(btnquote, true);
+    SetPending(btnexpress, true);
     auto *bl = new QHBoxLayout(bottom);
     bl->setContentsMargins(4, 2, 4, 2);
     if (customers) {
@@ -263,7 +264,7 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
 
 TCustomerManageFrm::~TCustomerManageFrm()
 {
-    CustomerWindows::saveGridLayout(DBGridEh1, gridSection());
+    GridLayoutFile::Save(DBGridEh1, gridSection(), model->fieldNames());
 }
 
 QString TCustomerManageFrm::kindWord() const
@@ -296,10 +297,7 @@ void TCustomerManageFrm::FormShow()
     BllOperateLog().AddLog(CustomerType == CustomerKind::Customer ? QStringLiteral("进入客户管理")
                                                                   : QStringLiteral("进入供应商管理"),
                            QString(), QString(), 0, 1);
-    CustomerWindows::restoreGridLayout(DBGridEh1, gridSection());
-    // Windows of later work stay disabled until wired.
-    btnquote->setEnabled(bool(m_enquiry) && Tbaseform::HasRight(objectName() + btnquote->objectName()));
-    btnexpress->setEnabled(bool(m_express));
+    GridLayoutFile::Restore(DBGridEh1, gridSection(), model->fieldNames());
     updateLockColours();
 }
 
@@ -313,17 +311,14 @@ void TCustomerManageFrm::updateLockColours()
 void TCustomerManageFrm::SetEnquiryOpener(std::function<void(const QString &)> opener)
 {
     m_enquiry = std::move(opener);
-    setTag(btnquote, m_enquiry ? 1 : 0);
-    btnquote->setToolTip(m_enquiry ? QString() : kNotYet);
-    btnquote->setEnabled(bool(m_enquiry) && Tbaseform::HasRight(objectName() + btnquote->objectName()));
+    SetPending(btnquote, !m_enquiry);
 }
 
 void TCustomerManageFrm::SetExpressOpener(
     std::function<void(const QString &, const QString &, const QString &, const QString &)> opener)
 {
     m_express = std::move(opener);
-    btnexpress->setToolTip(m_express ? QString() : kNotYet);
-    btnexpress->setEnabled(bool(m_express));
+    SetPending(btnexpress, !m_express);
 }
 
 // ------------------------------------------------------------------ rows
@@ -410,7 +405,7 @@ void TCustomerManageFrm::btnaddClick()
     CustomerEditFrm->ModiType = 1;
     CustomerEditFrm->CustomType = CustomerType;
     CustomerEditFrm->ClearallText();
-    CustomerWindows::runModal(*CustomerEditFrm);
+    Windows::runModal(CustomerEditFrm);
     refresh();
 }
 
@@ -424,7 +419,7 @@ void TCustomerManageFrm::btnmodifyClick()
     CustomerEditFrm->ClearallText();
     if (!CustomerEditFrm->LoadCustomer(model->value(row, QStringLiteral("CustomerGUID")).toString()))
         return;
-    CustomerWindows::runModal(*CustomerEditFrm);
+    Windows::runModal(CustomerEditFrm);
     refresh();
 }
 
@@ -438,7 +433,7 @@ void TCustomerManageFrm::btnviewClick()
     CustomerEditFrm->ClearallText();
     if (!CustomerEditFrm->LoadCustomer(model->value(row, QStringLiteral("CustomerGUID")).toString()))
         return;
-    CustomerWindows::runModal(*CustomerEditFrm);
+    Windows::runModal(CustomerEditFrm);
 }
 
 void TCustomerManageFrm::btndeleteClick()
@@ -536,7 +531,7 @@ void TCustomerManageFrm::btngiveClick()
                      this);
         return;
     }
-    if (CustomerWindows::runModal(*Choseuserfrm) != QDialog::Accepted)
+    if (Windows::runModal(Choseuserfrm) != QDialog::Accepted)
         return;
     const auto account = BLLAccount().GetAccount(Choseuserfrm->EdtSeller->currentText());
     if (!account)
@@ -562,14 +557,14 @@ void TCustomerManageFrm::btngiveClick()
 void TCustomerManageFrm::btnpasteClick()
 {
     CustomerPasteFrm->CustomType = CustomerType;
-    CustomerWindows::runModal(*CustomerPasteFrm);
+    Windows::runModal(CustomerPasteFrm);
     refresh();
 }
 
 void TCustomerManageFrm::btnimportClick()
 {
     CustomerImportFrm->customertype = CustomerType;
-    CustomerWindows::runModal(*CustomerImportFrm);
+    Windows::runModal(CustomerImportFrm);
     refresh();
 }
 
@@ -577,40 +572,10 @@ void TCustomerManageFrm::btnexportClick()
 {
     if (model->rowCount() == 0)
         return;
-    const QString chosen = CustomerWindows::chooseSaveFile(this, QStringLiteral("CSV文件 (*.csv)"));
-    if (chosen.isEmpty())
-        return;
-    TImportTable table;
-    QList<int> columns;
-    const QHeaderView *h = DBGridEh1->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (!DBGridEh1->isColumnHidden(logical)) {
-            columns << logical;
-            table.columns << model->headerData(logical, Qt::Horizontal).toString();
-        }
-    }
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QVariantList row;
-        for (int c : columns)
-            row << model->cellText(r, c);
-        table.rows << row;
-    }
-    bool written = false;
-    try {
-        written = ExportToCsv(QString(), table, CustomerWindows::exportFileName(chosen));
-    } catch (const ZelkoError &e) {
-        MsgBox::warn(e.message(), this);
-        return;
-    }
-    if (!written) {
-        MsgBox::show(MsgBox::Error, QStringLiteral("提示"), QStringLiteral("导出失败"), this);
-        return;
-    }
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("导出完毕"), this);
-    BllOperateLog().AddLog(CustomerType == CustomerKind::Customer ? QStringLiteral("导出客户")
-                                                                  : QStringLiteral("导出供应商信息"),
-                           QString(), QString(), 0, 1);
+    ListExport::Run(this, ListExport::VisibleLines(DBGridEh1),
+                    {CustomerType == CustomerKind::Customer ? QStringLiteral("导出客户")
+                                                            : QStringLiteral("导出供应商信息"),
+                     QString()});
 }
 
 // ------------------------------------------------------------------ other windows
@@ -640,7 +605,7 @@ void TCustomerManageFrm::btnaddtraceClick()
     CustomerTraceFrm->reset();
     CustomerTraceFrm->setWindowTitle(QStringLiteral("添加跟进记录"));
     CustomerTraceFrm->CustomerID = model->value(row, QStringLiteral("CustomerID")).toInt();
-    CustomerWindows::runModal(*CustomerTraceFrm);
+    Windows::runModal(CustomerTraceFrm);
 }
 
 void TCustomerManageFrm::btntraceClick()
@@ -651,5 +616,5 @@ void TCustomerManageFrm::btntraceClick()
     CustomerTraceManageFrm->lblcustomer->setText(QStringLiteral("客户：")
                                                  + model->value(row, QStringLiteral("CompanyName")).toString());
     CustomerTraceManageFrm->CustomerID = model->value(row, QStringLiteral("CustomerID")).toInt();
-    CustomerWindows::runModal(*CustomerTraceManageFrm);
+    Windows::runModal(CustomerTraceManageFrm);
 }

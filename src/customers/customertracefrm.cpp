@@ -1,5 +1,6 @@
 #include "customertracefrm.h"
 
+#include "accounts/windows.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "app/querypool.h"
@@ -110,7 +111,7 @@ void TCustomerTraceManageFrm::btnAddClick()
     CustomerTraceFrm->reset();
     CustomerTraceFrm->setWindowTitle(QStringLiteral("添加跟进记录"));
     CustomerTraceFrm->CustomerID = CustomerID;
-    if (CustomerWindows::runModal(*CustomerTraceFrm) == QDialog::Accepted)
+    if (Windows::runModal(CustomerTraceFrm) == QDialog::Accepted)
         reload();
 }
 
@@ -128,7 +129,7 @@ void TCustomerTraceManageFrm::btnModifyClick()
     CustomerTraceFrm->CustomerID = CustomerID;
     CustomerTraceFrm->ismodified = 1;
     CustomerTraceFrm->TraceID = id;
-    if (CustomerWindows::runModal(*CustomerTraceFrm) == QDialog::Accepted)
+    if (Windows::runModal(CustomerTraceFrm) == QDialog::Accepted)
         reload();
 }
 

@@ -2,8 +2,8 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blldataprivilege.h"
-#include "accounts/mainform.h"
-#include "accounts/storesupport.h"
+#include "accounts/windows.h"
+#include "app/store.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
@@ -48,6 +48,14 @@ void TQueryTableModel::setRows(TPoolQuery &query)
     endResetModel();
 }
 
+QStringList TQueryTableModel::fieldNames() const
+{
+    QStringList out;
+    for (const Column &c : m_columns)
+        out << c.field;
+    return out;
+}
+
 void TQueryTableModel::clear()
 {
     beginResetModel();
@@ -79,7 +87,7 @@ QString TQueryTableModel::cellText(int row, int column) const
     // Date columns: the backends hand date-times over as values or as text.
     if (!c.dateFormat.isEmpty() || v.metaType().id() == QMetaType::QDateTime
         || v.metaType().id() == QMetaType::QDate) {
-        const QDateTime t = DbRead::dateTime(v);
+        const QDateTime t = Store::readDateTime(v);
         if (t.isValid())
             return t.toString(c.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : c.dateFormat);
     }
@@ -142,86 +150,6 @@ void TQueryTableModel::sort(int column, Qt::SortOrder order)
     });
     emit layoutChanged();
 }
-
-// ------------------------------------------------------------------ helpers
-
-namespace {
-CustomerWindows::ModalRunner &modalRunner()
-{
-    static CustomerWindows::ModalRunner r;
-    return r;
-}
-CustomerWindows::FileChooser &saveChooser()
-{
-    static CustomerWindows::FileChooser c;
-    return c;
-}
-CustomerWindows::FileChooser &openChooser()
-{
-    static CustomerWindows::FileChooser c;
-    return c;
-}
-}
-
-namespace CustomerWindows {
-
-int runModal(QDialog &dialog)
-{
-    if (modalRunner())
-        return modalRunner()(dialog);
-    return dialog.exec();
-}
-
-void setModalRunner(ModalRunner runner)
-{
-    modalRunner() = std::move(runner);
-}
-
-void setFileChoosers(FileChooser save, FileChooser open)
-{
-    saveChooser() = std::move(save);
-    openChooser() = std::move(open);
-}
-
-QString chooseSaveFile(QWidget *parent, const QString &filter)
-{
-    if (saveChooser())
-        return saveChooser()(parent, filter);
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
-}
-
-QString chooseOpenFile(QWidget *parent, const QString &filter)
-{
-    if (openChooser())
-        return openChooser()(parent, filter);
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-}
-
-void saveGridLayout(const QTableView *grid, const QString &section)
-{
-    if (!grid || grid->model() == nullptr || grid->model()->columnCount() == 0)
-        return;
-    QSettings ini(AppPaths::file(QStringLiteral("gridfile.ini")), QSettings::IniFormat);
-    ini.setValue(section + QStringLiteral("/header"), grid->horizontalHeader()->saveState());
-}
-
-void restoreGridLayout(QTableView *grid, const QString &section)
-{
-    QSettings ini(AppPaths::file(QStringLiteral("gridfile.ini")), QSettings::IniFormat);
-    const QByteArray state = ini.value(section + QStringLiteral("/header")).toByteArray();
-    if (!state.isEmpty())
-        grid->horizontalHeader()->restoreState(state);
-}
-
-QString exportFileName(const QString &chosen)
-{
-    const QString name = QFileInfo(chosen).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype extLength = dot < 0 ? 0 : name.size() - dot;
-    return extLength < 3 ? chosen + QStringLiteral(".CSV") : chosen;
-}
-
-} // namespace CustomerWindows
 
 // ------------------------------------------------------------------ Tchoseuserfrm
 
@@ -294,16 +222,16 @@ bool BllCustomerQuote::GetQuoteDetails(const QString &companyCode, TPoolQuery *q
 
 void OpenCustomerEditorForAdd(int kind)
 {
-    InstallCustomerWindows(nullptr);
+    InstallCustomerWindows();
     CustomerEditFrm->ModiType = 1;
     CustomerEditFrm->CustomType = kind;
     CustomerEditFrm->ClearallText();
-    CustomerWindows::runModal(*CustomerEditFrm);
+    Windows::runModal(CustomerEditFrm);
 }
 
 void ShowSupplierDetails(const QString &code)
 {
-    InstallCustomerWindows(nullptr);
+    InstallCustomerWindows();
     if (code.trimmed().isEmpty() || !HasDataPrivilege(DataRight::SeeSupplierDetails)) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("您没有查看供应商资料的权限"));
         return;
@@ -312,13 +240,13 @@ void ShowSupplierDetails(const QString &code)
     CustomerEditFrm->CustomType = CustomerKind::Supplier;
     CustomerEditFrm->ClearallText();
     CustomerEditFrm->LoadCustomerByCode(code);
-    CustomerWindows::runModal(*CustomerEditFrm);
+    Windows::runModal(CustomerEditFrm);
 }
 
-void InstallCustomerWindows(TMainForm *main)
+void InstallCustomerWindows()
 {
-    QWidget *owner = main;
     if (!CustomerManageFrm) {
+        QWidget *owner = Windows::parentWidget();
         CustomerManageFrm = new TCustomerManageFrm(owner);
         CustomerProvider = new TCustomerProvider(owner);
         CustomerEditFrm = new TCustomerEditFrm(owner);
@@ -328,11 +256,18 @@ void InstallCustomerWindows(TMainForm *main)
         CustomerTraceManageFrm = new TCustomerTraceManageFrm(owner);
         CustomerTraceFrm = new TCustomerTraceFrm(owner);
         Choseuserfrm = new Tchoseuserfrm(owner);
+        for (QWidget *w : {static_cast<QWidget *>(CustomerManageFrm), static_cast<QWidget *>(CustomerProvider),
+                           static_cast<QWidget *>(CustomerEditFrm), static_cast<QWidget *>(ChoseCustomerForm),
+                           static_cast<QWidget *>(CustomerPasteFrm), static_cast<QWidget *>(CustomerImportFrm),
+                           static_cast<QWidget *>(CustomerTraceManageFrm), static_cast<QWidget *>(CustomerTraceFrm),
+                           static_cast<QWidget *>(Choseuserfrm)})
+            Windows::add(w);
     }
-    if (!main)
+    Windows::Shell *shell = Windows::shell();
+    if (!shell)
         return;
-    main->RegisterTabWindow(QStringLiteral("btnCustomermanage"), CustomerManageFrm);
-    main->RegisterTabWindow(QStringLiteral("btnProvidermanage"), CustomerProvider);
-    main->SetOpener(QStringLiteral("btnaddCustomer"), [] { OpenCustomerEditorForAdd(CustomerKind::Customer); });
-    main->SetOpener(QStringLiteral("btnaddProvider"), [] { OpenCustomerEditorForAdd(CustomerKind::Supplier); });
+    shell->RegisterTabWindow(QStringLiteral("btnCustomermanage"), CustomerManageFrm);
+    shell->RegisterTabWindow(QStringLiteral("btnProvidermanage"), CustomerProvider);
+    shell->SetOpener(QStringLiteral("btnaddCustomer"), [] { OpenCustomerEditorForAdd(CustomerKind::Customer); });
+    shell->SetOpener(QStringLiteral("btnaddProvider"), [] { OpenCustomerEditorForAdd(CustomerKind::Supplier); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the customer and supplier windows: the table model over a
-// fetched listing, the modal runner, the colleague chooser of the hand-over,
-// the quotation detail store, and the wiring into the main window.
+// fetched listing, the colleague chooser of the hand-over, the quotation
+// detail store, and the installation of the windows.
 #include "accounts/baseform.h"
 
 #include <QAbstractTableModel>
@@ -16,7 +16,6 @@
 class QComboBox;
 class QDialog;
 class QTableView;
-class TMainForm;
 class TPoolQuery;
 
 // Rows of a fetched query shown in a QTableView: the listed columns (field
@@ -34,6 +33,8 @@ public:
 
     void setColumns(const QList<Column> &columns);
     const QList<Column> &columns() const { return m_columns; }
+    // The field of every column, in column order (for the grid layout file).
+    QStringList fieldNames() const;
     // Takes the rows of the query (which stays open and empty).
     void setRows(TPoolQuery &query);
     void clear();
@@ -58,27 +59,6 @@ private:
     QHash<QString, int> m_fields;   // lower-case field name -> position in a row
     QList<QVariantList> m_rows;
 };
-
-namespace CustomerWindows {
-// Shows a dialog modally; tests replace the loop with their own runner.
-using ModalRunner = std::function<int(QDialog &)>;
-int runModal(QDialog &dialog);
-void setModalRunner(ModalRunner runner);
-
-// Asks for a file name to write or read; tests answer instead of the dialog.
-using FileChooser = std::function<QString(QWidget *parent, const QString &filter)>;
-void setFileChoosers(FileChooser save, FileChooser open);
-QString chooseSaveFile(QWidget *parent, const QString &filter);
-QString chooseOpenFile(QWidget *parent, const QString &filter);
-
-// Column layout (order, widths, sort marker) of a grid in gridfile.ini.
-void saveGridLayout(const QTableView *grid, const QString &section);
-void restoreGridLayout(QTableView *grid, const QString &section);
-
-// The name a CSV export writes: ".CSV" is added when the chosen name has no
-// extension of at least two characters.
-QString exportFileName(const QString &chosen);
-}
 
 // The colleague to whom partners are handed over.
 class Tchoseuserfrm : public Tbaseform
@@ -128,10 +108,9 @@ inline TCustomerTraceManageFrm *CustomerTraceManageFrm = nullptr;
 inline TCustomerTraceFrm *CustomerTraceFrm = nullptr;
 inline Tchoseuserfrm *Choseuserfrm = nullptr;
 
-// Creates the windows (once) and wires the main window's "客户管理",
-// "供应商管理", "新增客户资料" and "新增供应商资料". main may be null (the
-// windows are made without wiring).
-void InstallCustomerWindows(TMainForm *main);
+// Creates the windows (once), registers them and hooks them onto the shell's
+// "客户管理", "供应商管理", "新增客户资料" and "新增供应商资料" when there is a shell.
+void InstallCustomerWindows();
 // The supplier of the code in the edit window, read-only; for the stock
 // query window's supplier-details button. Needs "2002" (or an
 // administrator); otherwise the warning "您没有查看供应商资料的权限".

@@ -2,9 +2,9 @@
 
 #include "app/dialect.h"
 #include "app/utils.h"
-#include "stocksupport.h"
+#include "app/store.h"
 
-using namespace StockSql;
+using namespace Store;
 
 namespace {
 
@@ -153,7 +153,7 @@ TModelICLackList BllICLack::GetOpenByICGUID(const QString &icguid) const
     TBaseDbMrg *p = pool();
     if (!p)
         return out;
-    TPoolQuery *q = openKept(p,
+    TPoolQuery *q = p->OpenNamedDataset(
         QStringLiteral("StockLackOpen"),
         QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? AND PQuantity > 0 ORDER BY CreateTime, LackID")
             .arg(QLatin1String(kColumns)),

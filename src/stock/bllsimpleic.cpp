@@ -1,14 +1,14 @@
 #include "bllsimpleic.h"
 
-#include "accounts/storesupport.h"
+#include "app/store.h"
 
 #include "app/dialect.h"
 #include "app/schemadef.h"
 #include "app/utils.h"
 #include "blliclack.h"
-#include "stocksupport.h"
+#include "app/store.h"
 
-using namespace StockSql;
+using namespace Store;
 
 namespace {
 
@@ -52,7 +52,7 @@ TModelsimpleIC normalised(const TModelsimpleIC &v)
     return r;
 }
 
-using DbRead::inBatch;
+using Store::inBatch;
 
 QString inList(const QString &column, int n)
 {
@@ -205,7 +205,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
         params << k;
     }
     sql = p->dialect().limited(sql + QStringLiteral(" ORDER BY ICID"), 1);
-    TPoolQuery *q = openKept(p, QStringLiteral("StockFind"), sql, params);
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockFind"), sql, params);
     const bool ok = q->isOpen();
     out->reset();
     if (ok && q->recordCount() > 0)
@@ -218,7 +218,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
 bool readRow(TBaseDbMrg *p, const QString &icguid, int icid, TModelsimpleIC *row)
 {
     const bool byGuid = !icguid.isEmpty();
-    TPoolQuery *q = openKept(p,
+    TPoolQuery *q = p->OpenNamedDataset(
         byGuid ? QStringLiteral("StockRowByGuid") : QStringLiteral("StockRowById"),
         QStringLiteral("SELECT %1 FROM ic WHERE %2 = ?").arg(QLatin1String(kColumns), byGuid ? QStringLiteral("ICGUID") : QStringLiteral("ICID")),
         {byGuid ? QVariant(icguid) : QVariant(icid)});
@@ -249,7 +249,7 @@ bool BllSimpleIC::lockIdentity(const QString &model) const
     const QString sql = p->dialect().keyLockSql();
     if (sql.isEmpty())
         return true;
-    TPoolQuery *q = openKept(p, QStringLiteral("StockLock"), sql,
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockLock"), sql,
                                         {QStringLiteral("ic:") + text(model, kShort).toLower()});
     const bool ok = q->isOpen();
     q->close();
@@ -438,11 +438,11 @@ bool BllSimpleIC::rewrite(const QString &keyColumn, const QVariant &key, const T
                             v.PMemo, v.Description, v.Packaging, v.CompanyCode, CurrentUserID, v.Punit,
                             v.WarnQuantity, v.ReplaceModel};
         // A price the user may not change is left as it is stored.
-        if (hasDataRight(QStringLiteral("1003"))) {
+        if (HasDataPrivilege(QStringLiteral("1003"))) {
             sets += QStringLiteral(", PCostPrice = ?");
             params << v.PCostPrice;
         }
-        if (hasDataRight(QStringLiteral("1004"))) {
+        if (HasDataPrivilege(QStringLiteral("1004"))) {
             sets += QStringLiteral(", PPrice = ?");
             params << v.PPrice;
         }

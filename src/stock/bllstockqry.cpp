@@ -3,9 +3,9 @@
 #include "accounts/blldataprivilege.h"
 #include "app/globals.h"
 #include "app/querypool.h"
-#include "stocksupport.h"
+#include "app/store.h"
 
-using namespace StockSql;
+using namespace Store;
 
 QString TStockTidyOptions::describe() const
 {

@@ -2,15 +2,16 @@
 
 #include "accounts/blldataprivilege.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/mainform.h"
+#include "accounts/listexport.h"
+#include "accounts/windows.h"
 #include "app/fileio.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "app/querypool.h"
 #include "app/settings.h"
 #include "cleanmergefrm.h"
-#include "gridfooter.h"
-#include "gridlayoutfile.h"
+#include "controls/gridfooter.h"
+#include "controls/gridlayoutfile.h"
 #include "stockqrymodel.h"
 
 #include <QApplication>
@@ -49,7 +50,6 @@
 
 namespace {
 
-const QString kNotYet = QStringLiteral("此功能尚未开放");
 
 TStockQryForm::SupplierDetailsFn &supplierDetails()
 {
@@ -222,7 +222,7 @@ int askExportLayout(QWidget *parent)
     QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     v->addWidget(box);
-    const int r = MainForm ? MainForm->ShowModalForm(&d) : d.exec();
+    const int r = Windows::runModal(&d);
     return r == QDialog::Accepted ? group->checkedId() : -1;
 }
 
@@ -243,6 +243,10 @@ bool TStockQryForm::HasSupplierDetails()
 void TStockQryForm::SetWebViewFactory(WebViewFactory factory)
 {
     webViewFactory() = std::move(factory);
+    // Windows made before the factory was set get their browser now.
+    for (QWidget *w : Windows::all())
+        if (auto *f = qobject_cast<TStockQryForm *>(w))
+            f->installWebView();
 }
 
 // ------------------------------------------------------------------ construction
@@ -281,13 +285,10 @@ TStockQryForm::TStockQryForm(QWidget *parent)
     buildWebPanel(webPanel);
     root->addWidget(webPanel);
 
-    chooseSaveFile = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), QStringLiteral("CSV文件 (*.csv)"));
-    };
     chooseExportLayout = askExportLayout;
     chooseTidyOptions = [](QWidget *parent, TStockTidyOptions &options) {
         TCleanMergeFrm f(parent);
-        const int r = MainForm ? MainForm->ShowModalForm(&f) : f.exec();
+        const int r = Windows::runModal(&f);
         if (r != QDialog::Accepted)
             return false;
         options = f.Options();
@@ -544,27 +545,16 @@ void TStockQryForm::buildButtons(QWidget *host)
     h->addStretch();
 
     // A double click on a row is "修改".
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
-        const auto f = m_actions.value(btnEdit);
-        if (f && btnEdit->isEnabled())
-            f();
-    });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { RunAction(btnEdit); });
     connect(btnShowWeb, &QPushButton::clicked, this, &TStockQryForm::btnShowWebClick);
     connect(btnDelete, &QPushButton::clicked, this, &TStockQryForm::btnDeleteClick);
     connect(btnExport, &QPushButton::clicked, this, &TStockQryForm::btnExportClick);
     connect(btnCleanMerge, &QPushButton::clicked, this, &TStockQryForm::btnCleanMergeClick);
 
-    m_pending = {btnAddQuote, btnSellOrder, btnWarn, btnEdit, btnInStock, btnMerge, btnSplit, btnUpload,
-                 btnUploadSet, btnStockFlow};
-    for (QPushButton *b : std::as_const(m_pending)) {
-        b->setEnabled(false);
-        b->setToolTip(kNotYet);
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            const auto f = m_actions.value(b);
-            if (f)
-                f();
-        });
-    }
+    // Their windows belong to other subsystems, which give the actions.
+    for (QPushButton *b : {btnAddQuote, btnSellOrder, btnWarn, btnEdit, btnInStock, btnMerge, btnSplit, btnUpload,
+                           btnUploadSet, btnStockFlow})
+        SetPending(b, true);
 }
 
 void TStockQryForm::buildWebPanel(QWidget *host)
@@ -572,6 +562,7 @@ void TStockQryForm::buildWebPanel(QWidget *host)
     auto *h = new QHBoxLayout(host);
     h->setContentsMargins(0, 0, 0, 0);
     webView = webViewFactory() ? webViewFactory()(host) : nullptr;
+    m_realWebView = webView != nullptr;
     if (!webView) {
         auto *blank = new QFrame(host);
         blank->setAutoFillBackground(true);
@@ -598,30 +589,19 @@ void TStockQryForm::buildWebPanel(QWidget *host)
     connect(chkQryWeb, &QCheckBox::clicked, this, &TStockQryForm::chkQryWebClick);
 }
 
-void TStockQryForm::FormShow()
+void TStockQryForm::installWebView()
 {
-    // Buttons whose windows do not exist yet stay off, whatever the privileges say.
-    for (QPushButton *b : std::as_const(m_pending)) {
-        b->setEnabled(false);
-        b->setToolTip(kNotYet);
-    }
-}
-
-void TStockQryForm::SetAction(QPushButton *button, std::function<void()> handler)
-{
-    if (!button)
+    if (m_realWebView || !webViewFactory())
         return;
-    m_actions.insert(button, std::move(handler));
-    if (m_actions.value(button)) {
-        m_pending.removeAll(button);
-        button->setToolTip(QString());
-        button->setEnabled(button->property("tag").toInt() > 0 ? HasRight(objectName() + button->objectName())
-                                                                : true);
-    } else if (!m_pending.contains(button)) {
-        m_pending << button;
-        button->setEnabled(false);
-        button->setToolTip(kNotYet);
-    }
+    QWidget *view = webViewFactory()(webPanel);
+    if (!view)
+        return;
+    view->setObjectName(QStringLiteral("WebBrowser1"));
+    auto *h = static_cast<QHBoxLayout *>(webPanel->layout());
+    h->replaceWidget(webView, view);
+    webView->deleteLater();
+    webView = view;
+    m_realWebView = true;
 }
 
 // ------------------------------------------------------------------ part-number box
@@ -917,14 +897,6 @@ void TStockQryForm::btnDeleteClick()
 
 // ------------------------------------------------------------------ export
 
-QString TStockQryForm::ExportFileName(const QString &chosen)
-{
-    const QString name = QFileInfo(chosen).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype extLength = dot < 0 ? 0 : name.size() - dot;
-    return extLength < 3 ? chosen + QStringLiteral(".CSV") : chosen;
-}
-
 QList<QStringList> TStockQryForm::ExportLines(ExportLayout layout) const
 {
     using M = TStockQryModel;
@@ -976,32 +948,12 @@ void TStockQryForm::btnExportClick()
 {
     if (proxy->rowCount() == 0)
         return;
-    const QString chosen = chooseSaveFile ? chooseSaveFile(this) : QString();
+    const QString chosen = ListExport::AskFile(this);
     if (chosen.isEmpty())
         return;
     const int layout = chooseExportLayout ? chooseExportLayout(this) : int(LayoutZelko);
     if (layout < LayoutZelko || layout > LayoutHqew)
         return;
-    const QList<QStringList> lines = ExportLines(ExportLayout(layout));
-    TImportTable table;
-    table.columns = lines.first();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QVariantList row;
-        for (const QString &cell : lines.at(i))
-            row << cell;
-        table.rows << row;
-    }
-    bool written = false;
-    try {
-        written = ExportToCsv(QString(), table, ExportFileName(chosen));
-    } catch (const ZelkoError &e) {
-        MsgBox::warn(e.message(), this);
-        return;
-    }
-    if (!written) {
-        MsgBox::warn(QStringLiteral("导出失败"), this);
-        return;
-    }
     static const char *const layouts[] = {"Zelko", "IC交易网", "盛明网", "华强网"};
     QString criteria = QStringLiteral("格式：") + QString::fromUtf8(layouts[layout]) + QStringLiteral("；型号：")
                        + m_last.models.join(QLatin1Char(','));
@@ -1016,9 +968,8 @@ void TStockQryForm::btnExportClick()
                     + QStringLiteral("至") + m_last.updatedTo.date().toString(Qt::ISODate);
     if (proxy->hasFilter())
         criteria += QStringLiteral("；已筛选");
-    criteria += QStringLiteral("；行数：%1").arg(table.rowCount());
-    BllOperateLog().AddLog(QStringLiteral("执行查询窗口的导出库存"), QString(), criteria, 0, 1);
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("导出完毕"), this);
+    ListExport::Write(this, chosen, ExportLines(ExportLayout(layout)),
+                      {QStringLiteral("执行查询窗口的导出库存"), criteria});
 }
 
 // ------------------------------------------------------------------ tidy-up
@@ -1074,15 +1025,18 @@ void TStockQryForm::chkQryWebClick()
 
 // ------------------------------------------------------------------ wiring
 
-TStockQryForm *InstallStockQuery(TMainForm *main)
+TStockQryForm *InstallStockQuery()
 {
-    if (!main)
-        return nullptr;
-    auto *form = new TStockQryForm(main);
-    form->hide();
-    main->RegisterStockQuery(form, [form](const QString &key) {
-        form->SetKey(key);
-        form->QryBtnClick();
-    });
+    auto *form = Windows::find<TStockQryForm>();
+    if (!form) {
+        form = new TStockQryForm(Windows::parentWidget());
+        form->hide();
+        Windows::add(form);
+    }
+    if (Windows::Shell *shell = Windows::shell())
+        shell->RegisterStockQuery(form, [form](const QString &key) {
+            form->SetKey(key);
+            form->QryBtnClick();
+        });
     return form;
 }

@@ -22,7 +22,6 @@ class QRadioButton;
 class QSplitter;
 class QStandardItemModel;
 class QTableView;
-class TMainForm;
 class TStockFilterProxy;
 class TStockQryModel;
 class TGridFooter;
@@ -117,11 +116,8 @@ public:
     enum ExportLayout { LayoutZelko, LayoutICNet, LayoutShengMing, LayoutHqew };
     // Header and rows of the export, without the columns the user may not see.
     QList<QStringList> ExportLines(ExportLayout layout) const;
-    // The name the export writes: ".CSV" is added when the extension is shorter than three characters.
-    static QString ExportFileName(const QString &chosen);
 
     // ---- hooks (tests answer instead of dialogs)
-    std::function<QString(QWidget *)> chooseSaveFile;
     std::function<int(QWidget *)> chooseExportLayout;          // -1: cancelled
     std::function<bool(QWidget *, TStockTidyOptions &)> chooseTidyOptions;
     std::function<bool(int)> tidyFault;                         // handed to BllStockQry::TidyUp
@@ -134,12 +130,8 @@ public:
     // The supplier button of a row.
     void ShowSupplier(const QString &companyCode);
 
-    // What an action button that a later window provides runs; the button is
-    // enabled by the privileges once it has a handler (until then it stays
-    // disabled with the tooltip "此功能尚未开放").
-    void SetAction(QPushButton *button, std::function<void()> handler);
-
-    // The browser of the web panel (a plain page until a browser is installed).
+    // The browser of the web panel (a plain page until a browser is
+    // installed); a window made before the factory was set gets it then.
     using WebViewFactory = std::function<QWidget *(QWidget *parent)>;
     static void SetWebViewFactory(WebViewFactory factory);
     // Height of the web panel.
@@ -161,7 +153,6 @@ public slots:
     void WebLoadFinished();
 
 protected:
-    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -170,6 +161,7 @@ private:
     void buildDetail();
     void buildButtons(QWidget *host);
     void buildWebPanel(QWidget *host);
+    void installWebView();
     void runSearch(const TStockCriteria &criteria);
     void applyColumnRights();
     void limitKeyLines();
@@ -179,11 +171,11 @@ private:
     TStockCriteria m_last;
     bool m_searched = false;
     int m_detailRow = -1;
-    QHash<QPushButton *, std::function<void()>> m_actions;
-    QList<QPushButton *> m_pending;   // buttons whose windows do not exist yet
+    bool m_realWebView = false;     // webView came from the factory
     bool m_limiting = false;
 };
 
-// The "库存查询" button and the "我的库存" part search of the main window.
-// Creates the window (owned by the main window) and registers it.
-TStockQryForm *InstallStockQuery(TMainForm *main);
+// Makes the stock query window (once), registers it and hooks it onto the
+// shell's "库存查询" button and "我的库存" part search. Other subsystems find
+// it with Windows::find<TStockQryForm>() and give its buttons their actions.
+TStockQryForm *InstallStockQuery();

@@ -5,7 +5,7 @@
 #include "app/globals.h"
 #include "app/querypool.h"
 #include "bllsimpleic.h"
-#include "stocksupport.h"
+#include "app/store.h"
 
 #include <QColor>
 
@@ -32,7 +32,7 @@ QString number(double v)
 
 void TStockQryModel::setQuery(const TPoolQuery &q)
 {
-    using namespace StockSql;
+    using namespace Store;
     QList<TStockQryRow> rows;
     rows.reserve(q.recordCount());
     auto at = [&](const char *name) { return q.fieldIndex(QLatin1String(name)); };
@@ -85,7 +85,7 @@ QDateTime TStockQryModel::updateTime(int r) const
     const TStockQryRow &row = m_rows.at(r);
     if (!row.updateRead) {
         if (row.updateRaw.isValid())
-            const_cast<TStockQryRow &>(row).ic.UpdateTime = StockSql::readDateTime(row.updateRaw);
+            const_cast<TStockQryRow &>(row).ic.UpdateTime = Store::readDateTime(row.updateRaw);
         row.updateRead = true;
     }
     return row.ic.UpdateTime;
@@ -278,7 +278,7 @@ double TStockFilterProxy::quantitySum() const
     double sum = 0;
     for (int r = 0; r < rowCount(); ++r)
         sum += m->row(sourceRow(r)).ic.PQuantity;
-    return StockSql::amount(sum);
+    return Store::amount(sum);
 }
 
 QVariant TStockFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const

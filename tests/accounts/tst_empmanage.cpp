@@ -9,7 +9,8 @@
 #include "accounts/blluserprivilege.h"
 #include "accounts/empeditfrm.h"
 #include "accounts/empmanagefrm.h"
-#include "accounts/mainform.h"
+#include "accounts/windows.h"
+#include "shell/mainform.h"
 #include "accounts/rulelist.h"
 #include "app/apppaths.h"
 
@@ -42,32 +43,14 @@ const QString kExists = QStringLiteral("帐号已经存在");
 // the main window and prints the privileges it finds applied.
 int empWorker()
 {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QTextStream out(stdout);
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    MsgBox::setHandler([&out](MsgBox::Kind, const QString &caption, const QString &text) {
-        out << "BOX:" << caption << ':' << text << Qt::endl;
-        return true;
-    });
-    ConnParams p;
-    p.type = SqlDialect::typeFromName(env.value(QStringLiteral("ZELKO_WORKER_DBTYPE")));
-    p.file = env.value(QStringLiteral("ZELKO_WORKER_FILE"));
-    p.server = env.value(QStringLiteral("ZELKO_WORKER_HOST"));
-    p.port = env.value(QStringLiteral("ZELKO_WORKER_PORT")).toInt();
-    p.database = env.value(QStringLiteral("ZELKO_WORKER_DATABASE"));
-    p.user = env.value(QStringLiteral("ZELKO_WORKER_USER"));
-    p.password = env.value(QStringLiteral("ZELKO_WORKER_PASSWORD"));
     TDataModule1 dm;
-    DataModule1 = &dm;
-    QString err;
-    if (!dm.Connect(p, &err)) {
-        out << "CONNECT:" << err << Qt::endl;
+    if (!TestWorker::connect(out, dm, home))
         return 2;
-    }
     TLoginForm form;
-    const Outcome o = form.Login(AccountFixture::typing(env.value(QStringLiteral("ZELKO_WORKER_NAME")),
-                                                        {env.value(QStringLiteral("ZELKO_WORKER_PWD"))}));
+    const Outcome o = form.Login(AccountFixture::typing(TestWorker::value(QStringLiteral("NAME")),
+                                                        {TestWorker::value(QStringLiteral("PWD"))}));
     if (o == Outcome::LoggedIn) {
         TMainForm main;
         main.nowtimer->stop();
@@ -179,7 +162,7 @@ class TestEmpManage : public QObject
     int edit(QPushButton *button, const std::function<void(TEmpEditFrm &)> &fill)
     {
         int shown = 0;
-        TEmpManageFrm::SetModalRunner([&](QDialog &d) {
+        Windows::setModalRunner([&](QDialog &d) {
             ++shown;
             auto &editor = static_cast<TEmpEditFrm &>(d);
             editor.setResult(QDialog::Rejected);
@@ -189,7 +172,7 @@ class TestEmpManage : public QObject
             return editor.result();
         });
         button->click();
-        TEmpManageFrm::SetModalRunner({});
+        Windows::setModalRunner({});
         return shown == 1 ? m_form->EmpEditFrm()->result() : -1;
     }
 
@@ -209,23 +192,8 @@ class TestEmpManage : public QObject
 
     QProcess *startWorker(const QString &name, const QString &password)
     {
-        const ConnParams &p = DataModule1->params();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZELKO_WORKER_DBTYPE"), SqlDialect::nameOf(p.type));
-        env.insert(QStringLiteral("ZELKO_WORKER_FILE"), p.file);
-        env.insert(QStringLiteral("ZELKO_WORKER_HOST"), p.server);
-        env.insert(QStringLiteral("ZELKO_WORKER_PORT"), QString::number(p.port));
-        env.insert(QStringLiteral("ZELKO_WORKER_DATABASE"), p.database);
-        env.insert(QStringLiteral("ZELKO_WORKER_USER"), p.user);
-        env.insert(QStringLiteral("ZELKO_WORKER_PASSWORD"), p.password);
-        env.insert(QStringLiteral("ZELKO_WORKER_NAME"), name);
-        env.insert(QStringLiteral("ZELKO_WORKER_PWD"), password);
-        auto *proc = new QProcess(this);
-        proc->setProcessEnvironment(env);
-        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--emp-worker")});
-        return proc;
+        return TestWorker::start(this, QStringLiteral("--emp-worker"),
+                                 {{QStringLiteral("NAME"), name}, {QStringLiteral("PWD"), password}});
     }
 
 private slots:
@@ -574,11 +542,11 @@ private slots:
         if (!openAsAdmin(QStringLiteral("sqlite")))
             return;
         const int clerk = addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
-        TEmpManageFrm *registered = RegisterEmpManage(m_main.get());
+        TEmpManageFrm *registered = RegisterEmpManage();
         QVERIFY(registered);
-        QCOMPARE(RegisterEmpManage(m_main.get()), registered);
+        QCOMPARE(RegisterEmpManage(), registered);
         QStringList shown;
-        TMainForm::SetModalRunner([&](QDialog &d) {
+        Windows::setModalRunner([&](QDialog &d) {
             shown << d.objectName();
             return int(QDialog::Rejected);
         });
@@ -595,7 +563,7 @@ private slots:
         UserRightList << QStringLiteral("MainFormbtnempmanage");
         m_main->NavClick(QStringLiteral("btnempmanage"));
         QCOMPARE(shown.size(), 2);
-        TMainForm::SetModalRunner({});
+        Windows::setModalRunner({});
         becomeAdmin();
     }
 

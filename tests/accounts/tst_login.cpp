@@ -12,6 +12,7 @@
 #include "app/apppaths.h"
 #include "app/msgbox.h"
 #include "app/startup.h"
+#include "shell/firstadmin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -40,37 +41,19 @@ enum AccountKind { Plain, BoundElsewhere, BoundHere };
 // logged in (heartbeat running) until that file exists.
 int loginWorker()
 {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QTextStream out(stdout);
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    MsgBox::setHandler([&out](MsgBox::Kind, const QString &caption, const QString &text) {
-        out << "BOX:" << caption << ':' << text << Qt::endl;
-        return true;
-    });
-    ConnParams p;
-    p.type = SqlDialect::typeFromName(env.value(QStringLiteral("ZELKO_WORKER_DBTYPE")));
-    p.file = env.value(QStringLiteral("ZELKO_WORKER_FILE"));
-    p.server = env.value(QStringLiteral("ZELKO_WORKER_HOST"));
-    p.port = env.value(QStringLiteral("ZELKO_WORKER_PORT")).toInt();
-    p.database = env.value(QStringLiteral("ZELKO_WORKER_DATABASE"));
-    p.user = env.value(QStringLiteral("ZELKO_WORKER_USER"));
-    p.password = env.value(QStringLiteral("ZELKO_WORKER_PASSWORD"));
     TDataModule1 dm;
-    DataModule1 = &dm;
-    QString err;
-    if (!dm.Connect(p, &err)) {
-        out << "CONNECT:" << err << Qt::endl;
+    if (!TestWorker::connect(out, dm, home))
         return 2;
-    }
-    TLoginForm::SetDuplicateSeconds(env.value(QStringLiteral("ZELKO_WORKER_DUPLICATE")).toInt());
-    TLoginHeartbeat::SetIntervalMs(env.value(QStringLiteral("ZELKO_WORKER_HEARTBEAT")).toInt());
+    TLoginForm::SetDuplicateSeconds(TestWorker::value(QStringLiteral("DUPLICATE")).toInt());
+    TLoginHeartbeat::SetIntervalMs(TestWorker::value(QStringLiteral("HEARTBEAT")).toInt());
     TLoginForm form;
-    const Outcome o = form.Login(AccountFixture::typing(env.value(QStringLiteral("ZELKO_WORKER_NAME")),
-                                                        {env.value(QStringLiteral("ZELKO_WORKER_PWD"))}));
+    const Outcome o = form.Login(AccountFixture::typing(TestWorker::value(QStringLiteral("NAME")),
+                                                        {TestWorker::value(QStringLiteral("PWD"))}));
     out << "OUTCOME:" << (o == Outcome::LoggedIn ? "LoggedIn" : o == Outcome::EndProgram ? "EndProgram" : "Kept")
         << Qt::endl;
-    const QString stopFile = env.value(QStringLiteral("ZELKO_WORKER_STOPFILE"));
+    const QString stopFile = TestWorker::value(QStringLiteral("STOPFILE"));
     if (o == Outcome::LoggedIn && !stopFile.isEmpty()) {
         TLoginHeartbeat heartbeat;
         heartbeat.Start();
@@ -94,26 +77,12 @@ class TestLogin : public QObject
     QProcess *startWorker(const QString &name, const QString &password, const QString &stopFile,
                           int duplicateSeconds, int heartbeatMs)
     {
-        const ConnParams &p = DataModule1->params();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZELKO_WORKER_DBTYPE"), SqlDialect::nameOf(p.type));
-        env.insert(QStringLiteral("ZELKO_WORKER_FILE"), p.file);
-        env.insert(QStringLiteral("ZELKO_WORKER_HOST"), p.server);
-        env.insert(QStringLiteral("ZELKO_WORKER_PORT"), QString::number(p.port));
-        env.insert(QStringLiteral("ZELKO_WORKER_DATABASE"), p.database);
-        env.insert(QStringLiteral("ZELKO_WORKER_USER"), p.user);
-        env.insert(QStringLiteral("ZELKO_WORKER_PASSWORD"), p.password);
-        env.insert(QStringLiteral("ZELKO_WORKER_NAME"), name);
-        env.insert(QStringLiteral("ZELKO_WORKER_PWD"), password);
-        env.insert(QStringLiteral("ZELKO_WORKER_DUPLICATE"), QString::number(duplicateSeconds));
-        env.insert(QStringLiteral("ZELKO_WORKER_HEARTBEAT"), QString::number(heartbeatMs));
-        env.insert(QStringLiteral("ZELKO_WORKER_STOPFILE"), stopFile);
-        auto *proc = new QProcess(this);
-        proc->setProcessEnvironment(env);
-        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--login-worker")});
-        return proc;
+        return TestWorker::start(this, QStringLiteral("--login-worker"),
+                                 {{QStringLiteral("NAME"), name},
+                                  {QStringLiteral("PWD"), password},
+                                  {QStringLiteral("DUPLICATE"), QString::number(duplicateSeconds)},
+                                  {QStringLiteral("HEARTBEAT"), QString::number(heartbeatMs)},
+                                  {QStringLiteral("STOPFILE"), stopFile}});
     }
 
     // Everything the worker printed until the line starting with "OUTCOME:" (or its end).

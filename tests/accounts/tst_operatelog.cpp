@@ -3,7 +3,9 @@
 // colours, details, multi-row delete and CSV export.
 #include "accountfixture.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/listexport.h"
 #include "accounts/logform.h"
+#include "accounts/windows.h"
 #include "app/fileio.h"
 
 #include <QComboBox>
@@ -166,7 +168,7 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, written);
-        QCOMPARE(TLogForm::exportFileName(chosen), written);
+        QCOMPARE(ListExport::FileName(chosen), written);
     }
 
     void window_data() { TestDb::addBackendColumn(); }
@@ -224,8 +226,9 @@ private slots:
 
         // Export: a name without extension gets ".CSV"; a CSV reader gets the cells back.
         QTemporaryDir dir;
-        form.chooseSaveFile = [&](QWidget *) { return dir.filePath(QStringLiteral("日志")); };
+        Windows::setFileChoosers([&](QWidget *, const QString &) { return dir.filePath(QStringLiteral("日志")); }, {});
         QTest::mouseClick(form.btnoutput, Qt::LeftButton);
+        Windows::setFileChoosers({}, {});
         QCOMPARE(recorder.texts(), QStringList{QStringLiteral("导出完毕")});
         TImportTable table;
         QVERIFY(ImportCSV(dir.filePath(QStringLiteral("日志.CSV")), table));

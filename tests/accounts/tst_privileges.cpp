@@ -102,7 +102,7 @@ void skipBadRows(const QString &backend)
 }
 
 // Both stores seen through the same small interface: the keys of a user.
-struct Store {
+struct PrivilegeStore {
     bool data;
     QStringList get(int user) const
     {
@@ -174,7 +174,7 @@ private slots:
         QFETCH(bool, data);
         if (!openFresh(backend))
             return;
-        const Store store{data};
+        const PrivilegeStore store{data};
         MsgRecorder recorder;
         QVERIFY(store.get(7).isEmpty());
         QVERIFY(store.add(7, {"MainFormbtnstockqry", "1005", "LogFormbtnFind"}));
@@ -205,7 +205,7 @@ private slots:
         if (!openFresh(backend))
             return;
         skipBadRows(backend);
-        const Store store{data};
+        const PrivilegeStore store{data};
         MsgRecorder recorder;
         QVERIFY(!store.add(5, {"first", "bad", "after"}));
         QVERIFY(store.get(5).isEmpty());

@@ -69,18 +69,64 @@ private slots:
         b->close();
         c->close();
 
-        // A closed named query is free like any other.
+        // A named query is kept for those who ask for it by name: an
+        // anonymous caller never gets it, open or closed.
         TPoolQuery *named = pool()->GetAnQuery(QStringLiteral("Stock"));
         QCOMPARE(named->name(), QStringLiteral("MyPoolStock"));
         QCOMPARE(pool()->GetAnQuery(QStringLiteral("Stock")), named);
-        for (int i = 0; i < pool()->PoolCount(); ++i) {
+        QList<TPoolQuery *> busy;
+        for (int i = 0; i < 5; ++i) {
             TPoolQuery *q = pool()->GetAnQuery();
-            if (q == named)
-                break;
-            pool()->Opendataset(QStringLiteral("SELECT 1"), q);   // keep the others busy
+            QVERIFY(q != named);
+            QVERIFY(pool()->Opendataset(QStringLiteral("SELECT 1"), q));   // keep it busy
+            busy << q;
         }
-        QCOMPARE(pool()->GetAnQuery(), named);
+        for (TPoolQuery *q : busy)
+            q->close();
         QVERIFY(pool()->PoolFreeCount() >= 1);
+
+        // While someone still reads the named query's rows, a second open of
+        // that name runs on another query and leaves those rows alone.
+        TPoolQuery *first = pool()->OpenNamedDataset(QStringLiteral("Stock"), QStringLiteral("SELECT ? AS v"), {1});
+        QCOMPARE(first, named);
+        TPoolQuery *second = pool()->OpenNamedDataset(QStringLiteral("Stock"), QStringLiteral("SELECT ? AS v"), {2});
+        QVERIFY(second != first);
+        QCOMPARE(first->value(0).toInt(), 1);
+        QCOMPARE(second->value(0).toInt(), 2);
+        first->close();
+        second->close();
+        QCOMPARE(pool()->OpenNamedDataset(QStringLiteral("Stock"), QStringLiteral("SELECT ? AS v"), {3}), named);
+        named->close();
+    }
+
+    // Statements with values keep their prepared form per statement text:
+    // alternating between two statements prepares each once, and a failed
+    // statement is prepared afresh the next time.
+    void preparedPerText_data() { TestDb::addBackendColumn(); }
+    void preparedPerText()
+    {
+        if (!open())
+            return;
+        addPrivilege(1, QStringLiteral("x"));
+        const int before = pool()->PreparedCount();
+        const QString a = QStringLiteral("SELECT COUNT(*) FROM UserPrivilege WHERE UserID = ?");
+        const QString b = QStringLiteral("SELECT COUNT(*) FROM UserPrivilege WHERE Itemname = ?");
+        for (int i = 0; i < 10; ++i) {
+            TPoolQuery *q = pool()->OpenDataset(i % 2 ? a : b, {i % 2 ? QVariant(1) : QVariant(QStringLiteral("x"))});
+            QCOMPARE(q->value(0).toInt(), 1);
+            q->close();
+        }
+        QCOMPARE(pool()->PreparedCount(), before + 2);
+        // More texts than the pool keeps: the oldest make room.
+        for (int i = 0; i < TBaseDbMrg::MaxPrepared + 5; ++i)
+            pool()->OpenDataset(QStringLiteral("SELECT %1 + ? AS v").arg(i), {1})->close();
+        QCOMPARE(pool()->PreparedCount(), TBaseDbMrg::MaxPrepared);
+        MsgRecorder boxes;
+        QCOMPARE(pool()->ExecAnSql(QStringLiteral("INSERT INTO NoSuchTable (x) VALUES (?)"), {1}), -1);
+        QCOMPARE(boxes.count(MsgBox::Error), 1);
+        TPoolQuery *q = pool()->OpenDataset(a, {1});
+        QCOMPARE(q->value(0).toInt(), 1);
+        q->close();
     }
 
     void adoptLimit_data() { TestDb::addBackendColumn(); }

@@ -3,6 +3,11 @@
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/debuglog.h"
+#include "app/globals.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTextStream>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -206,3 +211,99 @@ void close()
 }
 
 } // namespace TestDb
+
+// ------------------------------------------------------------------ TestUser
+
+namespace TestUser {
+
+void login(int userId, const QString &name, int userType, const QStringList &dataRights, const QStringList &userRights)
+{
+    CurrentUserID = userId;
+    CurrentUserName = name;
+    CurrentUserType = userType;
+    DataRightList = dataRights;
+    UserRightList = userRights;
+}
+
+Scope::Scope(int userId, const QString &name, int userType, const QStringList &dataRights,
+             const QStringList &userRights)
+    : m_id(CurrentUserID), m_type(CurrentUserType), m_name(CurrentUserName), m_data(DataRightList),
+      m_rights(UserRightList)
+{
+    login(userId, name, userType, dataRights, userRights);
+}
+
+Scope::~Scope()
+{
+    login(m_id, m_name, m_type, m_data, m_rights);
+}
+
+}
+
+// ------------------------------------------------------------------ TestWorker
+
+namespace TestWorker {
+
+namespace {
+QString key(const QString &name)
+{
+    return QStringLiteral("ZELKO_WORKER_") + name;
+}
+}
+
+QProcessEnvironment environment(const QHash<QString, QString> &extra)
+{
+    const ConnParams &p = DataModule1->params();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(key(QStringLiteral("DBTYPE")), SqlDialect::nameOf(p.type));
+    env.insert(key(QStringLiteral("FILE")), p.file);
+    env.insert(key(QStringLiteral("HOST")), p.server);
+    env.insert(key(QStringLiteral("PORT")), QString::number(p.port));
+    env.insert(key(QStringLiteral("DATABASE")), p.database);
+    env.insert(key(QStringLiteral("USER")), p.user);
+    env.insert(key(QStringLiteral("PASSWORD")), p.password);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        env.insert(key(it.key()), it.value());
+    return env;
+}
+
+QProcess *start(QObject *parent, const QString &mode, const QHash<QString, QString> &extra)
+{
+    auto *proc = new QProcess(parent);
+    proc->setProcessEnvironment(environment(extra));
+    proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc->start(QCoreApplication::applicationFilePath(), {mode});
+    return proc;
+}
+
+QString value(const QString &name)
+{
+    return qEnvironmentVariable(qPrintable(key(name)));
+}
+
+bool connect(QTextStream &out, TDataModule1 &dm, QTemporaryDir &home)
+{
+    AppPaths::setHome(home.path());
+    MsgBox::setHandler([&out](MsgBox::Kind, const QString &caption, const QString &text) {
+        out << "BOX:" << caption << ':' << text << Qt::endl;
+        return true;
+    });
+    ConnParams p;
+    p.type = SqlDialect::typeFromName(value(QStringLiteral("DBTYPE")));
+    p.file = value(QStringLiteral("FILE"));
+    p.server = value(QStringLiteral("HOST"));
+    p.port = value(QStringLiteral("PORT")).toInt();
+    p.database = value(QStringLiteral("DATABASE"));
+    p.user = value(QStringLiteral("USER"));
+    p.password = value(QStringLiteral("PASSWORD"));
+    DataModule1 = &dm;
+    QString err;
+    if (!dm.Connect(p, &err)) {
+        out << "CONNECT:" << err << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+}

@@ -3,7 +3,9 @@
 // boxes, and the databases the store tests run against.
 #include "app/msgbox.h"
 
+#include <QHash>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,4 +56,45 @@ bool openFresh(const QString &backend, QString *error = nullptr, bool fromScratc
 // Closes the data module and its connection and drops the test's PostgreSQL
 // databases; call it from cleanupTestCase().
 void close();
+}
+
+// The login state of a user, set directly as a successful login leaves it
+// (no database involved): for store and window tests that act as someone.
+namespace TestUser {
+void login(int userId, const QString &name, int userType, const QStringList &dataRights = {},
+        const QStringList &userRights = {});
+
+// Sets a login for its lifetime and puts the previous one back.
+class Scope
+{
+public:
+    Scope(int userId, const QString &name, int userType, const QStringList &dataRights = {},
+          const QStringList &userRights = {});
+    ~Scope();
+private:
+    int m_id, m_type;
+    QString m_name;
+    QStringList m_data, m_rights;
+};
+}
+
+class QTemporaryDir;
+class QTextStream;
+class TDataModule1;
+
+// A second workstation: this test executable started again in a mode of its
+// own (its main() dispatches on the first argument), connected to the same
+// database as the running test, with values handed over in its environment.
+namespace TestWorker {
+// Starts the worker; extra values are read back with value(key).
+QProcess *start(QObject *parent, const QString &mode, const QHash<QString, QString> &extra = {});
+// Its environment (for callers that start the process themselves).
+QProcessEnvironment environment(const QHash<QString, QString> &extra = {});
+
+// In the worker: a fresh program home, message boxes printed as
+// "BOX:caption:text", and the data module connected to the database of the
+// environment. False (after printing "CONNECT:error") when it cannot connect.
+bool connect(QTextStream &out, TDataModule1 &dataModule, QTemporaryDir &home);
+// A value handed over by start().
+QString value(const QString &key);
 }

@@ -59,38 +59,20 @@ TModelCustomerMan contact(const QString &name, const QString &qq = QString())
 // prints ADDED:1 or ADDED:0.
 int addWorker()
 {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QTextStream out(stdout);
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    MsgBox::setHandler([&out](MsgBox::Kind, const QString &caption, const QString &text) {
-        out << "BOX:" << caption << ':' << text << Qt::endl;
-        return true;
-    });
-    ConnParams p;
-    p.type = SqlDialect::typeFromName(env.value(QStringLiteral("ZELKO_WORKER_DBTYPE")));
-    p.file = env.value(QStringLiteral("ZELKO_WORKER_FILE"));
-    p.server = env.value(QStringLiteral("ZELKO_WORKER_HOST"));
-    p.port = env.value(QStringLiteral("ZELKO_WORKER_PORT")).toInt();
-    p.database = env.value(QStringLiteral("ZELKO_WORKER_DATABASE"));
-    p.user = env.value(QStringLiteral("ZELKO_WORKER_USER"));
-    p.password = env.value(QStringLiteral("ZELKO_WORKER_PASSWORD"));
     TDataModule1 dm;
-    DataModule1 = &dm;
-    QString err;
-    if (!dm.Connect(p, &err)) {
-        out << "CONNECT:" << err << Qt::endl;
+    if (!TestWorker::connect(out, dm, home))
         return 2;
-    }
     CurrentUserID = kOther;
     CurrentUserName = QStringLiteral("另一台");
     CurrentUserType = 1;
     out << "READY" << Qt::endl;
-    const QString go = env.value(QStringLiteral("ZELKO_WORKER_GOFILE"));
+    const QString go = TestWorker::value(QStringLiteral("GOFILE"));
     for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
         QThread::msleep(10);
     out << "TRYING" << Qt::endl;
-    TModelcustomer v = partner(env.value(QStringLiteral("ZELKO_WORKER_CODE")), CustomerKind::Customer);
+    TModelcustomer v = partner(TestWorker::value(QStringLiteral("CODE")), CustomerKind::Customer);
     const bool added = BllCustomer().AddCustomer(v);
     out << "ADDED:" << (added ? 1 : 0) << Qt::endl;
     return 0;
@@ -117,25 +99,19 @@ class TestBllCustomer : public QObject
     }
     static void login(int userType, const QStringList &rights = {}, int id = kMe)
     {
-        CurrentUserID = id;
-        CurrentUserName = id == kMe ? QStringLiteral("测试员") : QStringLiteral("同事");
-        CurrentUserType = userType;
-        DataRightList = rights;
+        TestUser::login(id, id == kMe ? QStringLiteral("测试员") : QStringLiteral("同事"), userType, rights,
+                      UserRightList);
     }
 
     // Adds a partner owned by `owner` (the current login is kept).
     TModelcustomer add(const QString &code, int kind, int owner = kMe, TModelCustomerManList contacts = {})
     {
-        const int id = CurrentUserID, type = CurrentUserType;
-        const QString name = CurrentUserName;
-        const QStringList rights = DataRightList;
-        login(1, {}, owner);
         TModelcustomer v = partner(code, kind);
-        const bool ok = contacts.isEmpty() ? store.AddCustomer(v) : store.AddCustomer(v, contacts);
-        CurrentUserID = id;
-        CurrentUserType = type;
-        CurrentUserName = name;
-        DataRightList = rights;
+        bool ok;
+        {
+            const TestUser::Scope as(owner, owner == kMe ? QStringLiteral("测试员") : QStringLiteral("同事"), 1);
+            ok = contacts.isEmpty() ? store.AddCustomer(v) : store.AddCustomer(v, contacts);
+        }
         if (!ok)
             QTest::qFail(qPrintable(QStringLiteral("AddCustomer failed for ") + code), __FILE__, __LINE__);
         return v;
@@ -914,22 +890,11 @@ private slots:
     {
         if (!open())
             return;
-        const ConnParams &p = DataModule1->params();
         QTemporaryDir dir;
         const QString go = dir.filePath(QStringLiteral("go"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ZELKO_WORKER_DBTYPE"), SqlDialect::nameOf(p.type));
-        env.insert(QStringLiteral("ZELKO_WORKER_FILE"), p.file);
-        env.insert(QStringLiteral("ZELKO_WORKER_HOST"), p.server);
-        env.insert(QStringLiteral("ZELKO_WORKER_PORT"), QString::number(p.port));
-        env.insert(QStringLiteral("ZELKO_WORKER_DATABASE"), p.database);
-        env.insert(QStringLiteral("ZELKO_WORKER_USER"), p.user);
-        env.insert(QStringLiteral("ZELKO_WORKER_PASSWORD"), p.password);
-        env.insert(QStringLiteral("ZELKO_WORKER_GOFILE"), go);
-        env.insert(QStringLiteral("ZELKO_WORKER_CODE"), QStringLiteral("w-001"));
         QProcess worker;
-        worker.setProcessEnvironment(env);
+        worker.setProcessEnvironment(TestWorker::environment(
+            {{QStringLiteral("GOFILE"), go}, {QStringLiteral("CODE"), QStringLiteral("w-001")}}));
         worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         worker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--add-worker")});
         QString out;

@@ -3,7 +3,8 @@
 // chooser, paste and file import that store all rows or none, hand-over,
 // who sees whose partners, the masked quotation detail panel and the
 // follow-up notes that only their author changes.
-#include "../accounts/accountfixture.h"
+#include "accountfixture.h"
+#include "accounts/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"
 #include "controls/excelgrid.h"
@@ -84,11 +85,7 @@ class TestCustomerWindows : public QObject
 
     void loginAs(int id, const QString &name, int type, const QStringList &dataRights = {})
     {
-        CurrentUserID = id;
-        CurrentUserName = name;
-        CurrentUserType = type;
-        DataRightList = dataRights;
-        UserRightList.clear();
+        TestUser::login(id, name, type, dataRights);
     }
 
     bool open()
@@ -138,13 +135,13 @@ private slots:
     void initTestCase()
     {
         home = new TempHome;
-        InstallCustomerWindows(nullptr);
-        CustomerWindows::setModalRunner(scriptedModal);
+        InstallCustomerWindows();
+        Windows::setModalRunner(scriptedModal);
     }
 
     void cleanupTestCase()
     {
-        CustomerWindows::setModalRunner({});
+        Windows::setModalRunner({});
         TestDb::close();
         delete home;
     }
@@ -324,7 +321,7 @@ private slots:
             QVERIFY(!c.btnSave->isEnabled());
             c.CompanyListDblClick(1);
         };
-        QCOMPARE(CustomerWindows::runModal(*f), int(QDialog::Accepted));
+        QCOMPARE(Windows::runModal(f), int(QDialog::Accepted));
         QCOMPARE(f->currentcode, QStringLiteral("B-1"));
 
         f->CustomType = CustomerKind::Customer;
@@ -339,7 +336,7 @@ private slots:
             QCOMPARE(c.CompanyList->item(0)->text(), QStringLiteral("C-2 电子有限公司"));
             c.CompanyListDblClick(0);
         };
-        QCOMPARE(CustomerWindows::runModal(*f), int(QDialog::Accepted));
+        QCOMPARE(Windows::runModal(f), int(QDialog::Accepted));
         QCOMPARE(f->currentcode, QStringLiteral("C-2"));
     }
 
@@ -587,7 +584,7 @@ private slots:
             l.btnModifyClick();
             l.btnDeleteClick();
         };
-        CustomerWindows::runModal(*list);
+        Windows::runModal(list);
         QCOMPARE(boxes.texts(), QStringList({QStringLiteral("只能修改自己的跟进记录"),
                                              QStringLiteral("只能删除自己的跟进记录")}));
         QVERIFY(!BllCustomer().ChangeTrace(t));
@@ -607,7 +604,7 @@ private slots:
             l.btnModifyClick();
             QCOMPARE(l.model->value(0, QStringLiteral("Title")).toString(), QStringLiteral("再次拜访"));
         };
-        CustomerWindows::runModal(*list);
+        Windows::runModal(list);
         QCOMPARE(boxes.texts(), QStringList({QStringLiteral("确定要保存吗？")}));
 
         // An administrator changes it; the author stays.

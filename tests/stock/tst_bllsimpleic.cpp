@@ -837,8 +837,9 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IClack")), 0);
     }
 
-    // A query that a caller keeps open survives the movements it makes,
-    // even when the pool lent it one of the store's own queries.
+    // Queries that a caller keeps open survive the movements it makes: the
+    // pool never lends the store's own named queries to anonymous callers,
+    // and the store never reuses one of them while it is held.
     void heldQuerySurvivesMovements_data() { TestDb::addBackendColumn(); }
     void heldQuerySurvivesMovements()
     {
@@ -847,21 +848,26 @@ private slots:
         TModelsimpleIC v = item(QStringLiteral("HOLD1"), 5);
         QVERIFY(ic.AddSimple(true, v));
         QList<TPoolQuery *> held;
-        TPoolQuery *lent = nullptr;
-        for (int i = 0; i < 40 && !lent; ++i) {
+        for (int i = 0; i < 40; ++i) {
             TPoolQuery *q = pool()->OpenDataset(QStringLiteral("SELECT PModel FROM ic"), QVariantList());
+            QVERIFY(!q->name().startsWith(QLatin1String("MyPoolStock")));
             held << q;
-            if (q->name() == QLatin1String("MyPoolStockFind"))
-                lent = q;
         }
-        QVERIFY(lent);
+        // A store query still held open by its caller is not reused either.
+        TPoolQuery *find = pool()->OpenNamedDataset(QStringLiteral("StockFind"),
+                                                    QStringLiteral("SELECT PModel FROM ic WHERE PModel = ?"),
+                                                    {QStringLiteral("HOLD1")});
+        QCOMPARE(find->name(), QStringLiteral("MyPoolStockFind"));
+        held << find;
         for (double m : {-8.0, 2.0, 10.0}) {
             TModelsimpleIC move = item(QStringLiteral("HOLD1"), m);
             QVERIFY(ic.AddSimple(true, move));
         }
-        QVERIFY(lent->isOpen());
-        QCOMPARE(lent->recordCount(), 1);
-        QCOMPARE(lent->value(0).toString(), QStringLiteral("HOLD1"));
+        for (TPoolQuery *q : held) {
+            QVERIFY(q->isOpen());
+            QCOMPARE(q->recordCount(), 1);
+            QCOMPARE(q->value(0).toString(), QStringLiteral("HOLD1"));
+        }
         for (TPoolQuery *q : held)
             q->close();
         QCOMPARE(quantityOf(v.ICGUID), 9.0);

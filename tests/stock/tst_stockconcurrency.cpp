@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -61,33 +63,17 @@ QString keyOf(const QString &model, const QString &location)
     return model.toUpper() + QLatin1Char('@') + location;
 }
 
-// Worker: connects with the parameters on the command line (password from
-// the environment), waits for the common start, makes the movements and prints "MOVED key sum" per item
-// and "FAILED n".
-int runWorker(const QStringList &args)
+// Worker: connects to the database of its environment, waits for the common
+// start, makes the movements and prints "MOVED key sum" per item and "FAILED n".
+int runWorker()
 {
-    if (args.size() < 10)
-        return 2;
-    ConnParams p;
-    p.type = SqlDialect::typeFromName(args.at(2));
-    p.file = args.at(3);
-    p.server = args.at(4);
-    p.port = args.at(5).toInt();
-    p.database = args.at(6);
-    p.user = args.at(7);
-    p.password = qEnvironmentVariable("ZELKO_WORKER_PASSWORD");
-    const int seed = args.at(8).toInt();
-    const qint64 startAt = args.at(9).toLongLong();
-    MsgBox::setHandler([](MsgBox::Kind, const QString &, const QString &text) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return true;
-    });
-    DataModule1 = new TDataModule1;
-    QString err;
-    if (!DataModule1->Connect(p, &err)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    const int seed = TestWorker::value(QStringLiteral("SEED")).toInt();
+    const qint64 startAt = TestWorker::value(QStringLiteral("START")).toLongLong();
+    QTextStream out(stderr);
+    QTemporaryDir home;
+    TDataModule1 dm;
+    if (!TestWorker::connect(out, dm, home))
         return 3;
-    }
     CurrentUserID = 100 + seed;
     CurrentUserName = QStringLiteral("worker%1").arg(seed);
     CurrentUserType = 0;
@@ -186,18 +172,13 @@ private slots:
             expected[keyOf(v.PModel, v.StoreLocation)] = kInitial;
         }
 
-        const ConnParams p = DataModule1->params();
         QList<QProcess *> workers;
         const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 3000;
         for (int w = 0; w < kWorkers; ++w) {
-            auto *proc = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ZELKO_WORKER_PASSWORD"), p.password);
-            proc->setProcessEnvironment(env);
-            proc->start(QCoreApplication::applicationFilePath(),
-                        {QLatin1String(kWorkerFlag), SqlDialect::nameOf(p.type), p.file, p.server,
-                         QString::number(p.port), p.database, p.user, QString::number(w + 1),
-                         QString::number(startAt)});
+            QProcess *proc = TestWorker::start(this, QLatin1String(kWorkerFlag),
+                                               {{QStringLiteral("SEED"), QString::number(w + 1)},
+                                                {QStringLiteral("START"), QString::number(startAt)}});
+            proc->setProcessChannelMode(QProcess::SeparateChannels);
             workers << proc;
         }
         int failed = 0;
@@ -262,7 +243,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() > 1 && args.at(1) == QLatin1String(kWorkerFlag))
-        return runWorker(args);
+        return runWorker();
     TestStockConcurrency tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

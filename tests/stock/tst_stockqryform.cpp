@@ -7,11 +7,13 @@
 #include "app/fileio.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "accounts/mainform.h"
+#include "accounts/listexport.h"
+#include "accounts/windows.h"
+#include "shell/mainform.h"
 #include "app/utils.h"
 #include "stock/bllsimpleic.h"
 #include "stock/bllstockqry.h"
-#include "stock/gridfooter.h"
+#include "controls/gridfooter.h"
 #include "stock/icqryhistoryform.h"
 #include "stock/stockqryform.h"
 #include "stock/stockqrymodel.h"
@@ -66,10 +68,7 @@ int count(const QString &sql, const QVariantList &params = {})
 
 void login(int type, const QStringList &rights = {})
 {
-    CurrentUserID = 7;
-    CurrentUserName = QStringLiteral("测试员");
-    CurrentUserType = type;
-    DataRightList = rights;
+    TestUser::login(7, QStringLiteral("测试员"), type, rights, UserRightList);
 }
 
 QStringList shownModels(const TStockQryForm &f)
@@ -337,7 +336,7 @@ private slots:
 
         const QString file = m_home->file(QStringLiteral("out"));
         for (int layout : {int(TStockQryForm::LayoutZelko), int(TStockQryForm::LayoutHqew)}) {
-            f.chooseSaveFile = [&](QWidget *) { return file; };
+            Windows::setFileChoosers([&](QWidget *, const QString &) { return file; }, {});
             f.chooseExportLayout = [layout](QWidget *) { return layout; };
             boxes.clear();
             f.btnExportClick();
@@ -382,9 +381,9 @@ private slots:
         QCOMPARE(f.ExportLines(TStockQryForm::LayoutICNet).at(1),
                  QStringList({QStringLiteral("X,1"), QStringLiteral("3"), QStringLiteral("TI"),
                               QStringLiteral("SOP8"), QStringLiteral("2024"), QString()}));
-        QCOMPARE(TStockQryForm::ExportFileName(QStringLiteral("/t/a")), QStringLiteral("/t/a.CSV"));
-        QCOMPARE(TStockQryForm::ExportFileName(QStringLiteral("/t/a.c")), QStringLiteral("/t/a.c.CSV"));
-        QCOMPARE(TStockQryForm::ExportFileName(QStringLiteral("/t/a.csv")), QStringLiteral("/t/a.csv"));
+        QCOMPARE(ListExport::FileName(QStringLiteral("/t/a")), QStringLiteral("/t/a.CSV"));
+        QCOMPARE(ListExport::FileName(QStringLiteral("/t/a.c")), QStringLiteral("/t/a.c.CSV"));
+        QCOMPARE(ListExport::FileName(QStringLiteral("/t/a.csv")), QStringLiteral("/t/a.csv"));
     }
 
     // ---- delete
@@ -634,7 +633,7 @@ private slots:
         QVERIFY(add(item(QStringLiteral("MW1"), 5)));
         MsgRecorder boxes;
         TMainForm main;
-        TStockQryForm *f = InstallStockQuery(&main);
+        TStockQryForm *f = InstallStockQuery();
         QVERIFY(f);
         QVERIFY(main.HasOpener(QStringLiteral("btnstockqry")));
         main.cbbIcType->setCurrentIndex(TMainForm::MyStock);

@@ -4,7 +4,9 @@
 // column's field name, with nine numbers: position, width, sort marker
 // (0 none, 1 down, 2 up), visible, sort index, drop-down rows, drop-down
 // width, line position, line height. Position, width and sort marker are
-// read back; the others are written for the file's other readers.
+// read back; the others are written for the file's other readers. A section
+// that holds only a "header" key (a header state written by earlier releases)
+// is read too. Every list window keeps its layout through these two calls.
 #include <QString>
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "bllnotice.h"
 
 #include "app/utils.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 #include <QDate>
 
@@ -20,7 +20,7 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
     TModelReminderList rows;
     if (ok)
         *ok = false;
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return rows;
     const SqlDialect &d = p->dialect();
@@ -66,12 +66,12 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
         *ok = q->isOpen();
     for (q->first(); !q->eof(); q->next()) {
         TModelReminder r;
-        r.tmpguid = DbRead::text(q->value(0));
-        r.title = DbRead::text(q->value(1));
-        r.message = DbRead::text(q->value(2));
-        r.msgtype = DbRead::text(q->value(3));
-        r.createtime = DbRead::dateTime(q->value(4));
-        r.noticetype = DbRead::integer(q->value(5));
+        r.tmpguid = Store::readText(q->value(0));
+        r.title = Store::readText(q->value(1));
+        r.message = Store::readText(q->value(2));
+        r.msgtype = Store::readText(q->value(3));
+        r.createtime = Store::readDateTime(q->value(4));
+        r.noticetype = Store::readInt(q->value(5));
         rows << r;
     }
     q->close();
@@ -80,7 +80,7 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
 
 bool BllNotice::AddNotice(const TModelNotice &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     return p->ExecAnSql(QStringLiteral("INSERT INTO noticeinfo (noticeguid, title, message, createtime, receuserid, "
@@ -93,6 +93,6 @@ bool BllNotice::AddNotice(const TModelNotice &value) const
 
 bool BllNotice::DelNotice(const QString &noticeguid) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     return p && p->ExecAnSql(QStringLiteral("DELETE FROM noticeinfo WHERE noticeguid = ?"), {noticeguid}) >= 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "公司基本信息": the company's English name, contact, postcode and the sales
 // order settings, beside the read-only profile values of setting.ini.
-#include "baseform.h"
+#include "accounts/baseform.h"
 
 class QCheckBox;
 class QLabel;

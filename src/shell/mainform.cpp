@@ -8,12 +8,12 @@
 #include "app/settings.h"
 #include "app/utils.h"
 #include "bllcompany.h"
-#include "blloperatelog.h"
-#include "changepwdfrm.h"
+#include "accounts/blloperatelog.h"
+#include "accounts/changepwdfrm.h"
 #include "companyinfoform.h"
 #include "controls/xiaovelbutton.h"
-#include "heartbeat.h"
-#include "logform.h"
+#include "accounts/heartbeat.h"
+#include "accounts/logform.h"
 #include "noticeform.h"
 
 #include <QAction>
@@ -50,7 +50,6 @@
 namespace {
 
 const QString kFormName = QStringLiteral("MainForm");
-const QString kNotYet = QStringLiteral("此功能尚未开放");
 const QString kRefused = QStringLiteral("嘿嘿，你做的非法操作已经被记录了！");
 
 // How a navigation handler tests the privilege before it opens its window.
@@ -107,12 +106,6 @@ const NavDef *navDef(const QString &name)
         if (name == QLatin1String(d.name))
             return &d;
     return nullptr;
-}
-
-TMainForm::ModalRunner &modalRunner()
-{
-    static TMainForm::ModalRunner runner;
-    return runner;
 }
 
 std::function<void()> &terminateHandler()
@@ -330,6 +323,7 @@ TMainForm::TMainForm(QWidget *parent)
     : Tbaseform(parent)
 {
     MainForm = this;
+    Windows::setShell(this);
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("ZelkoIC库存管理"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -392,6 +386,11 @@ TMainForm::TMainForm(QWidget *parent)
 
     // Buttons whose windows this window opens itself.
     SetOpener(QStringLiteral("btnrelogin"), [this] { btnreloginClick(); });
+    // The windows of its own buttons exist from the start, so that their
+    // privilege items are known to the account editor in every run.
+    CompanyInfoForm();
+    ChangePwdFrm();
+    LogForm();
     SetOpener(QStringLiteral("btnchangepwd"), [this] { ShowModalForm(ChangePwdFrm()); });
     SetOpener(QStringLiteral("btnlogmanage"), [this] { ShowModalForm(LogForm()); });
     SetOpener(QStringLiteral("btncompanyinfo"), [this] { OpenCompanyInfo(); });
@@ -407,6 +406,8 @@ TMainForm::~TMainForm()
     heartbeat->Stop();
     if (MainForm == this)
         MainForm = nullptr;
+    if (Windows::shell() == static_cast<Windows::Shell *>(this))
+        Windows::setShell(nullptr);
 }
 
 void TMainForm::buildNavigation()
@@ -665,16 +666,10 @@ void TMainForm::RegisterStockQuery(Tbaseform *form, std::function<void(const QSt
 
 void TMainForm::updateAvailability(const QString &buttonName)
 {
-    QWidget *b = m_buttons.value(buttonName);
-    if (!b)
-        return;
-    if (!HasOpener(buttonName)) {
-        b->setToolTip(kNotYet);
-        b->setEnabled(false);   // the event filter keeps it so
-        return;
-    }
-    b->setToolTip(QString());
-    b->setEnabled(b->property("tag").toInt() > 0 ? Tbaseform::HasRight(kFormName + buttonName) : true);
+    // A button without an opener waits for its window (Tbaseform keeps it
+    // disabled with "此功能尚未开放"); with one, the privilege rule decides.
+    if (QWidget *b = m_buttons.value(buttonName))
+        SetPending(b, !HasOpener(buttonName));
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
@@ -699,13 +694,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return Tbaseform::eventFilter(watched, event);
     }
 
-    // The privilege rule enables every tagged button the user may use; a
-    // button whose window does not exist yet stays disabled all the same.
-    if (event->type() == QEvent::EnabledChange) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->isEnabled() && m_buttons.value(w->objectName()) == w && !HasOpener(w->objectName()))
-            w->setEnabled(false);
-    }
     return Tbaseform::eventFilter(watched, event);
 }
 
@@ -795,36 +783,33 @@ void TMainForm::updateCloseButtons()
 
 int TMainForm::ShowModalForm(QDialog *form)
 {
-    if (!form)
-        return QDialog::Rejected;
-    if (modalRunner())
-        return modalRunner()(*form);
-    return form->exec();
-}
-
-void TMainForm::SetModalRunner(ModalRunner runner)
-{
-    modalRunner() = std::move(runner);
+    return Windows::runModal(form);
 }
 
 TCompanyInfoForm *TMainForm::CompanyInfoForm()
 {
-    if (!m_companyInfo)
+    if (!m_companyInfo) {
         m_companyInfo = new TCompanyInfoForm(this);
+        Windows::add(m_companyInfo);
+    }
     return m_companyInfo;
 }
 
 TChangePwdFrm *TMainForm::ChangePwdFrm()
 {
-    if (!m_changePwd)
+    if (!m_changePwd) {
         m_changePwd = new TChangePwdFrm(this);
+        Windows::add(m_changePwd);
+    }
     return m_changePwd;
 }
 
 TLogForm *TMainForm::LogForm()
 {
-    if (!m_logForm)
+    if (!m_logForm) {
         m_logForm = new TLogForm(this);
+        Windows::add(m_logForm);
+    }
     return m_logForm;
 }
 

@@ -1,4 +1,4 @@
-#include "gridlayoutfile.h"
+#include "controls/gridlayoutfile.h"
 
 #include "app/apppaths.h"
 
@@ -45,15 +45,25 @@ void Restore(QTableView *grid, const QString &section, const QStringList &fieldN
         int position;
     };
     QList<Col> order;
+    bool found = false;
     for (int c = 0; c < fieldNames.size() && c < h->count(); ++c) {
         const QList<int> n = numbers(s.value(grid->objectName() + QLatin1Char('.') + fieldNames.at(c)));
         if (n.size() < 3)
             continue;
+        found = true;
         if (n.at(1) > 0)
             grid->setColumnWidth(c, n.at(1));
         if (n.at(2) == 1 || n.at(2) == 2)
             h->setSortIndicator(c, n.at(2) == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
         order << Col{c, n.at(0)};
+    }
+    if (!found) {
+        // A section written by earlier releases of the customer windows: the
+        // header's own saved state.
+        const QByteArray state = s.value(QStringLiteral("header")).toByteArray();
+        if (!state.isEmpty())
+            h->restoreState(state);
+        return;
     }
     std::stable_sort(order.begin(), order.end(), [](const Col &a, const Col &b) { return a.position < b.position; });
     for (int target = 0; target < order.size(); ++target) {

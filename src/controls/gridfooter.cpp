@@ -1,4 +1,4 @@
-#include "gridfooter.h"
+#include "controls/gridfooter.h"
 
 #include <QHeaderView>
 #include <QPainter>

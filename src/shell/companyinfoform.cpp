@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "bllcompany.h"
-#include "blloperatelog.h"
+#include "accounts/blloperatelog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -6,8 +6,8 @@
 #include "accountfixture.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/heartbeat.h"
-#include "accounts/mainform.h"
-#include "accounts/noticeform.h"
+#include "shell/mainform.h"
+#include "shell/noticeform.h"
 
 #include <QDir>
 #include <QLabel>

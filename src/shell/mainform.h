@@ -2,8 +2,9 @@
 // The main window: navigation on the left, the part-number search bar and the
 // tabbed work area on the right, the status bar, the tray icon and the three
 // timers (clock and reconnect, login heartbeat, reminders).
-#include "baseform.h"
-#include "loginform.h"
+#include "accounts/baseform.h"
+#include "accounts/loginform.h"
+#include "accounts/windows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -89,7 +90,7 @@ protected:
     QSplitterHandle *createHandle() override;
 };
 
-class TMainForm : public Tbaseform
+class TMainForm : public Tbaseform, public Windows::Shell
 {
     Q_OBJECT
 public:
@@ -139,29 +140,21 @@ public:
     // Names of the hidden quick-access buttons.
     static QStringList QuickButtonNames();
 
-    // ---- wiring by the windows that the buttons open
-    // What a button opens. A button without an opener stays disabled with the
-    // tooltip "此功能尚未开放", whatever the privileges say; with one, the
-    // privilege rule decides. An empty function takes the opener away.
-    void SetOpener(const QString &buttonName, std::function<void()> opener);
+    // ---- the shell seams (see Windows::Shell): the windows that the buttons
+    // open hook themselves on through these.
+    void SetOpener(const QString &buttonName, std::function<void()> opener) override;
     bool HasOpener(const QString &buttonName) const;
-    // The button opens the window as a tab of the work area.
-    void RegisterTabWindow(const QString &buttonName, Tbaseform *form);
-    // The button opens the window modally.
-    void RegisterModalWindow(const QString &buttonName, QDialog *form);
-    // The stock query window: "库存查询" opens it as a tab, and the "我的库存"
-    // search opens it and runs search(key) (which puts the key into its key
-    // box and runs its query).
-    void RegisterStockQuery(Tbaseform *form, std::function<void(const QString &key)> search);
-
+    void RegisterTabWindow(const QString &buttonName, Tbaseform *form) override;
+    void RegisterModalWindow(const QString &buttonName, QDialog *form) override;
+    // "库存查询" opens it as a tab, and the "我的库存" search opens it and runs
+    // search(key) (which puts the key into its key box and runs its query).
+    void RegisterStockQuery(Tbaseform *form, std::function<void(const QString &key)> search) override;
     // Docks the window as a tab: its own tab again when it has one, otherwise
     // a new tab with its caption; the window is shown and its tab activated.
-    void ShowAsTab(Tbaseform *form);
-    // Shows a window modally; its result.
+    void ShowAsTab(Tbaseform *form) override;
+    QWidget *ShellWidget() override { return this; }
+    // Shows a window modally (through Windows::runModal); its result.
     int ShowModalForm(QDialog *form);
-    // Replaces the modal loop (tests show the window and answer instead).
-    using ModalRunner = std::function<int(QDialog &)>;
-    static void SetModalRunner(ModalRunner runner);
 
     // The windows this one opens itself.
     TCompanyInfoForm *CompanyInfoForm();

@@ -2,9 +2,9 @@
 // ordinary user, its limits, the three-day rule on dates, the row colours,
 // the window's placement, its check box and its double-click actions.
 #include "accountfixture.h"
-#include "accounts/bllnotice.h"
-#include "accounts/mainform.h"
-#include "accounts/noticeform.h"
+#include "shell/bllnotice.h"
+#include "shell/mainform.h"
+#include "shell/noticeform.h"
 
 #include <QCheckBox>
 #include <QTableView>

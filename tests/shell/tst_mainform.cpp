@@ -3,14 +3,14 @@
 // part search, the closing question, the login and after-login steps, the
 // company logo exchange and the company window.
 #include "accountfixture.h"
-#include "accounts/bllcompany.h"
+#include "shell/bllcompany.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/blluserprivilege.h"
-#include "accounts/companyinfoform.h"
+#include "shell/companyinfoform.h"
 #include "accounts/heartbeat.h"
 #include "accounts/logform.h"
-#include "accounts/mainform.h"
-#include "accounts/noticeform.h"
+#include "shell/mainform.h"
+#include "shell/noticeform.h"
 #include "app/apppaths.h"
 #include "controls/xiaovelbutton.h"
 
@@ -100,7 +100,7 @@ class TestMainForm : public QObject
 private slots:
     void initTestCase()
     {
-        TMainForm::SetModalRunner([this](QDialog &d) {
+        Windows::setModalRunner([this](QDialog &d) {
             m_modal << d.objectName();
             return int(QDialog::Rejected);
         });
@@ -112,7 +112,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        TMainForm::SetModalRunner({});
+        Windows::setModalRunner({});
         TMainForm::SetTerminateHandler({});
         SetOpenUrlHandler({});
         TestDb::close();

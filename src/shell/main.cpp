@@ -1,15 +1,13 @@
 #include "accounts/loginform.h"
-#include "accounts/mainform.h"
+#include "shell/firstadmin.h"
+#include "shell/installwindows.h"
+#include "shell/mainform.h"
 #include "app/application.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "accounts/empmanagefrm.h"
-#include "customers/customerwindows.h"
-#include "stock/icqryhistoryform.h"
-#include "stock/stockqryform.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -91,15 +89,7 @@ int main(int argc, char *argv[])
     // The main window comes first and stays hidden until a login succeeded.
     TMainForm mainForm;
     // The windows the main window opens, created once and shown on demand.
-    InstallStockQuery(&mainForm);
-    InstallCustomerWindows(&mainForm);
-    TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
-    TFrmICQryHistory history(&mainForm);
-    TEmpManageFrm *empManage = RegisterEmpManage(&mainForm);
-    empManage->SetHistoryOpener([&](const QString &userName) {
-        history.SetUser(userName);
-        mainForm.ShowModalForm(&history);
-    });
+    InstallWindows();
     const Startup::Result r = Startup::Run(&dataModule);
     if (r != Startup::Result::Connected)
         return 1;

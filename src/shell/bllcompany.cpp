@@ -2,7 +2,7 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
-#include "storesupport.h"
+#include "app/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ int firstCompanyId(TBaseDbMrg *p)
     TPoolQuery *q = p->OpenDataset(
         p->dialect().limited(QStringLiteral("SELECT CompanyID FROM Companys ORDER BY CompanyID"), 1), QVariantList{});
     const bool open = q->isOpen();
-    const int id = q->recordCount() > 0 ? DbRead::integer(q->value(0)) : 0;
+    const int id = q->recordCount() > 0 ? Store::readInt(q->value(0)) : 0;
     q->close();
     return open ? id : -1;
 }
@@ -34,7 +34,7 @@ int firstCompanyId(TBaseDbMrg *p)
 
 std::optional<TModelCompany> BllCompany::GetCompany() const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(
@@ -45,13 +45,13 @@ std::optional<TModelCompany> BllCompany::GetCompany() const
     std::optional<TModelCompany> result;
     if (q->recordCount() > 0) {
         TModelCompany c;
-        c.CompanyID = DbRead::integer(q->value(0));
-        c.CompanyEngName = DbRead::text(q->value(1));
-        c.Linkman = DbRead::text(q->value(2));
-        c.Postcode = DbRead::text(q->value(3));
-        c.MysellSign = DbRead::text(q->value(4));
-        c.SELLFOOT = DbRead::text(q->value(5));
-        c.SELLDISPLINE = DbRead::text(q->value(6));
+        c.CompanyID = Store::readInt(q->value(0));
+        c.CompanyEngName = Store::readText(q->value(1));
+        c.Linkman = Store::readText(q->value(2));
+        c.Postcode = Store::readText(q->value(3));
+        c.MysellSign = Store::readText(q->value(4));
+        c.SELLFOOT = Store::readText(q->value(5));
+        c.SELLDISPLINE = Store::readText(q->value(6));
         result = c;
     }
     q->close();
@@ -60,12 +60,12 @@ std::optional<TModelCompany> BllCompany::GetCompany() const
 
 bool BllCompany::SaveCompanyInfo(const TModelCompany &value) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
     const QVariantList values{trimEnd(value.CompanyEngName), trimEnd(value.Linkman), trimEnd(value.Postcode),
                               trimEnd(value.MysellSign),     trimEnd(value.SELLFOOT), trimEnd(value.SELLDISPLINE)};
-    return DbRead::inBatch(p, [&] {
+    return Store::inBatch(p, [&] {
         const int id = firstCompanyId(p);
         if (id < 0)
             return false;
@@ -83,7 +83,7 @@ bool BllCompany::SaveCompanyInfo(const TModelCompany &value) const
 
 QByteArray BllCompany::GetLogo(bool *ok) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (ok)
         *ok = false;
     if (!p)
@@ -99,10 +99,10 @@ QByteArray BllCompany::GetLogo(bool *ok) const
 
 bool BllCompany::SetLogo(const QByteArray &image) const
 {
-    TBaseDbMrg *p = DbRead::pool();
+    TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    return DbRead::inBatch(p, [&] {
+    return Store::inBatch(p, [&] {
         const int id = firstCompanyId(p);
         if (id < 0)
             return false;
