@@ -8,6 +8,7 @@
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "update/updatecheck.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -105,6 +106,12 @@ int main(int argc, char *argv[])
 
     if (Startup::EnsureAdministrator() == Startup::AdminResult::Cancelled)
         return 0;
+    // "登录" first looks for a newer release at the update address (setting "updateurl").
+    TLoginForm::SetUpdateCheck([](TLoginForm &form) {
+        UpdateCheck::Options options = UpdateCheck::FromSettings();
+        options.userAgent = TLoginForm::httpUserAgent();
+        return UpdateCheck::Run(&form, form.IdHTTP1, options);
+    });
     if (mainForm.RunLogin() != TLoginForm::Outcome::LoggedIn)
         return 0;
     return app.exec();
