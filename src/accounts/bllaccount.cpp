@@ -18,7 +18,14 @@ QString trimEnd(const QString &s)
     return s.left(n);
 }
 
-TmodelAccount readAccount(const TPoolQuery *q)
+} // namespace
+
+const QString &BLLAccount::Columns()
+{
+    return kColumns;
+}
+
+TmodelAccount BLLAccount::ReadAccount(const TPoolQuery *q)
 {
     TmodelAccount a;
     a.UserID = Store::readInt(q->value(0));
@@ -38,6 +45,8 @@ TmodelAccount readAccount(const TPoolQuery *q)
     return a;
 }
 
+namespace {
+
 std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantList &params)
 {
     TBaseDbMrg *p = Store::pool();
@@ -49,7 +58,7 @@ std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantL
         params);
     std::optional<TmodelAccount> result;
     if (q->recordCount() > 0)
-        result = readAccount(q);
+        result = BLLAccount::ReadAccount(q);
     q->close();
     return result;
 }

@@ -7,9 +7,15 @@
 #include <QStringList>
 #include <optional>
 
+class TPoolQuery;
+
 class BLLAccount
 {
 public:
+    // Every column of UserAccount in the order ReadAccount reads them.
+    static const QString &Columns();
+    // The account in the current row of a query that selected Columns().
+    static TmodelAccount ReadAccount(const TPoolQuery *q);
     bool Exists(int UserID) const;
     bool Exists(const QString &UserName) const;
     // Names of the enabled accounts, in the order they were made.

@@ -10,9 +10,6 @@ namespace {
 const QString kListColumns = QStringLiteral(
     "UserID, UserName, UserType, RealName, AccountStatus, Tel, LastLoginTime, LastLoginIp, ValidationType, "
     "ComputerGUID");
-const QString kAllColumns = QStringLiteral(
-    "UserID, UserName, UserPwd, UserType, CreateTime, OnlineStatus, AccountStatus, RealName, Tel, "
-    "LastLoginTime, LastLoginIp, LoginTimes, ValidationType, ComputerGUID");
 
 } // namespace
 
@@ -47,26 +44,11 @@ std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return std::nullopt;
-    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(kAllColumns),
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(BLLAccount::Columns()),
                                    QVariantList{userid});
     std::optional<TmodelAccount> result;
     if (q->recordCount() > 0) {
-        TmodelAccount a;
-        a.UserID = Store::readInt(q->value(0));
-        a.UserName = Store::readText(q->value(1));
-        a.UserPwd = Store::readText(q->value(2));
-        a.UserType = Store::readInt(q->value(3));
-        a.CreateTime = Store::readDateTime(q->value(4));
-        a.OnlineStatus = Store::readInt(q->value(5));
-        a.AccountStatus = Store::readInt(q->value(6));
-        a.RealName = Store::readText(q->value(7));
-        a.Tel = Store::readText(q->value(8));
-        a.LastLoginTime = Store::readDateTime(q->value(9));
-        a.LastLoginIp = Store::readText(q->value(10));
-        a.LoginTimes = Store::readInt(q->value(11));
-        a.ValidationType = Store::readInt(q->value(12));
-        a.ComputerGUID = Store::readText(q->value(13));
-        result = a;
+        result = BLLAccount::ReadAccount(q);
     }
     q->close();
     return result;

@@ -68,6 +68,17 @@ ColumnDef smallInt(const QString &name)
     return c;
 }
 
+// A state or flag column: 0 unless written otherwise, so rows that an older
+// program left without it read as blank/0.
+ColumnDef status(const QString &name, ColType type = ColType::Int)
+{
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.defaultValue = QStringLiteral("0");
+    return c;
+}
+
 ColumnDef money(const QString &name, const QString &defaultValue = {})
 {
     ColumnDef c;
@@ -228,7 +239,7 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("Fax"), NameLen),
                    text(QStringLiteral("Address"), AddressLen),
                    dateTime(QStringLiteral("OrderDate")),
-                   integer(QStringLiteral("SalesStatus")),
+                   status(QStringLiteral("SalesStatus")),
                    dateTime(QStringLiteral("SalesDate")),
                    text(QStringLiteral("ReleaseMethod")),
                    integer(QStringLiteral("SalesUserID")),
@@ -236,7 +247,7 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("SalePart")),
                    dateTime(QStringLiteral("Deliverdate")),
                    money(QStringLiteral("DepositAmount")),
-                   integer(QStringLiteral("PayStatus")),
+                   status(QStringLiteral("PayStatus")),
                    integer(QStringLiteral("PayCurrency")),
                    integer(QStringLiteral("PayMethod")),
                    money(QStringLiteral("PayAmount")),
@@ -247,13 +258,16 @@ QList<TableDef> buildTables()
                    money(QStringLiteral("OthersAmount")),
                    text(QStringLiteral("ReceMoneyman"), NameLen),
                    text(QStringLiteral("Remark"), RemarkLen),
-                   integer(QStringLiteral("DataFrom")),
+                   status(QStringLiteral("DataFrom")),
                    dateTime(QStringLiteral("CreateTime")),
                    integer(QStringLiteral("AddUserID")),
                    text(QStringLiteral("AddUserName"), NameLen),
                    integer(QStringLiteral("UpdateUserID")),
                    dateTime(QStringLiteral("UpdateTime")),
-                   dateTime(QStringLiteral("recvmoneydate"))},
+                   dateTime(QStringLiteral("recvmoneydate")),
+                   // 1: saved without reducing stock (data privilege "3001"),
+                   // so deleting or changing it moves no stock either.
+                   status(QStringLiteral("WithoutStock"), ColType::SmallInt)},
                   QStringLiteral("SalesOrderID"),
                   {unique(QStringLiteral("ix_SalesOrder_SalesOrderGUID"), {QStringLiteral("SalesOrderGUID")}),
                    unique(QStringLiteral("ix_SalesOrder_OrderCode"), {QStringLiteral("OrderCode")}),
@@ -303,7 +317,7 @@ QList<TableDef> buildTables()
                    dateTime(QStringLiteral("InStockDate")),
                    integer(QStringLiteral("BuyerUserID")),
                    text(QStringLiteral("BuyerUserName"), NameLen),
-                   integer(QStringLiteral("PayStatus")),
+                   status(QStringLiteral("PayStatus")),
                    integer(QStringLiteral("PayCurrency")),
                    integer(QStringLiteral("PayMethod")),
                    money(QStringLiteral("PayAmount")),
@@ -495,7 +509,7 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("Introduction"), 2000),
                    text(QStringLiteral("Remark"), RemarkLen),
                    integer(QStringLiteral("CustomerType")),
-                   integer(QStringLiteral("IsSecrecy")),
+                   status(QStringLiteral("IsSecrecy")),
                    integer(QStringLiteral("CompanyID")),
                    integer(QStringLiteral("AddUserID")),
                    text(QStringLiteral("AddUserName"), NameLen),
@@ -530,7 +544,7 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("Title")),
                    longText(QStringLiteral("Message")),
                    text(QStringLiteral("Remark"), 2000),
-                   smallInt(QStringLiteral("NeedPrompt")),
+                   status(QStringLiteral("NeedPrompt"), ColType::SmallInt),
                    dateTime(QStringLiteral("PromptDate")),
                    integer(QStringLiteral("CustomerID")),
                    integer(QStringLiteral("AddUserid")),
@@ -563,7 +577,7 @@ QList<TableDef> buildTables()
                    dateTime(QStringLiteral("CreateTime")),
                    dateTime(QStringLiteral("UpdateTime")),
                    integer(QStringLiteral("UpdateUserID")),
-                   smallInt(QStringLiteral("Finished")),
+                   status(QStringLiteral("Finished"), ColType::SmallInt),
                    text(QStringLiteral("OrderLevel")),
                    text(QStringLiteral("huoqi"), 20),
                    smallInt(QStringLiteral("QuoteType")),
@@ -623,14 +637,14 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("UserPwd"), 32),
                    integer(QStringLiteral("UserType")),
                    dateTime(QStringLiteral("CreateTime")),
-                   integer(QStringLiteral("OnlineStatus")),
+                   status(QStringLiteral("OnlineStatus")),
                    integer(QStringLiteral("AccountStatus")),
                    text(QStringLiteral("RealName"), NameLen),
                    text(QStringLiteral("Tel"), NameLen),
                    dateTime(QStringLiteral("LastLoginTime")),
                    text(QStringLiteral("LastLoginIp"), NameLen),
-                   integer(QStringLiteral("LoginTimes")),
-                   integer(QStringLiteral("ValidationType")),
+                   status(QStringLiteral("LoginTimes")),
+                   status(QStringLiteral("ValidationType")),
                    text(QStringLiteral("ComputerGUID"), NameLen),
                    integer(QStringLiteral("COMPANYID")),
                    integer(QStringLiteral("times"))},

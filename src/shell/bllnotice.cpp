@@ -36,7 +36,7 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
 
     QString quotes = QStringLiteral("SELECT QuotePriceGUID AS tmpguid, %1 AS title, QuotePriceGUID AS message, "
                                     "? AS msgtype, CreateTime AS createtime, 3 AS noticetype "
-                                    "FROM QuotePrice WHERE Finished <> 1")
+                                    "FROM QuotePrice WHERE COALESCE(Finished, 0) <> 1")
                          .arg(d.concat({QStringLiteral("COALESCE(AddUserName, '')"), QStringLiteral("?"),
                                         QStringLiteral("COALESCE(PModel, '')")}));
     params << QStringLiteral("添加型号是：") << QStringLiteral("询价未报价");
@@ -48,7 +48,7 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
 
     QString orders = QStringLiteral("SELECT SalesOrderGUID AS tmpguid, %1 AS title, SalesOrderGUID AS message, "
                                     "? AS msgtype, CreateTime AS createtime, 5 AS noticetype "
-                                    "FROM SalesOrder WHERE PayStatus <> 1 AND recvmoneydate < ?")
+                                    "FROM SalesOrder WHERE COALESCE(PayStatus, 0) <> 1 AND recvmoneydate < ?")
                          .arg(d.concat({QStringLiteral("?"), QStringLiteral("COALESCE(OrderCode, '')")}));
     params << QStringLiteral("销售单：") << QStringLiteral("销售需收款") << QDateTime(today.addDays(3), QTime(0, 0));
     if (!administrator) {

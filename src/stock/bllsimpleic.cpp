@@ -587,11 +587,14 @@ bool BllSimpleIC::QryStock(int top, const TStockCriteria &criteria, TPoolQuery *
                                          "AND c.CustomerType IN (2, 3)");
     QString sales = QStringLiteral(
         "SELECT COUNT(*) FROM SalesOrderDetail sd JOIN SalesOrder so ON so.SalesOrderGUID = sd.SalesOrderGUID "
-        "WHERE sd.PModel = ic.PModel AND sd.PProductor = ic.PProductor AND sd.PPackage = ic.PPackage "
-        "AND sd.PProductDate = ic.PProductDate");
+        "WHERE sd.PModel = ic.PModel AND COALESCE(sd.PProductor, '') = COALESCE(ic.PProductor, '') "
+        "AND COALESCE(sd.PPackage, '') = COALESCE(ic.PPackage, '') "
+        "AND COALESCE(sd.PProductDate, '') = COALESCE(ic.PProductDate, '')");
     QString quotes = QStringLiteral(
-        "SELECT COUNT(*) FROM QuotePrice qp WHERE qp.PModel = ic.PModel AND qp.PProductor = ic.PProductor "
-        "AND qp.PPackage = ic.PPackage AND qp.PProductDate = ic.PProductDate");
+        "SELECT COUNT(*) FROM QuotePrice qp WHERE qp.PModel = ic.PModel "
+        "AND COALESCE(qp.PProductor, '') = COALESCE(ic.PProductor, '') "
+        "AND COALESCE(qp.PPackage, '') = COALESCE(ic.PPackage, '') "
+        "AND COALESCE(qp.PProductDate, '') = COALESCE(ic.PProductDate, '')");
     if (!all) {
         sales += QStringLiteral(" AND so.AddUserID = ?");
         quotes += QStringLiteral(" AND qp.AddUserID = ?");

@@ -34,7 +34,7 @@ QList<TStockSaleLine> BllStockQry::GetSaleLines(const QString &model, const QStr
         "SELECT so.OrderCode, sd.PModel, sd.PProductor, sd.PPackage, sd.PProductDate, sd.PQuantity, sd.PPrice, "
         "sd.PModelReplace, so.CompanyCode, so.CompanyName, so.SalesUserName, so.CreateTime, so.AddUserName "
         "FROM SalesOrder so JOIN SalesOrderDetail sd ON sd.SalesOrderGUID = so.SalesOrderGUID "
-        "WHERE sd.PModel = ? AND sd.PProductor = ? AND sd.PPackage = ?");
+        "WHERE sd.PModel = ? AND COALESCE(sd.PProductor, '') = ? AND COALESCE(sd.PPackage, '') = ?");
     QVariantList params{model.trimmed(), productor.trimmed(), package.trimmed()};
     if (CurrentUserType <= 0) {
         sql += QStringLiteral(" AND so.AddUserID = ?");
@@ -77,7 +77,7 @@ QList<TStockQuoteLine> BllStockQry::GetQuoteLines(const QString &model, const QS
         "qp.ExpectPrice, qb.QuotePrice, qp.CompanyCode, qp.Linkman, qp.Phone, qb.Remark, qb.AddTime, "
         "qb.BaoCmpCode, qb.BaoLinkMan, COALESCE(qb.AddUserName, qp.AddUserName) "
         "FROM QuotePrice qp LEFT JOIN QuoteBao qb ON qb.QuotePriceGUID = qp.QuotePriceGUID "
-        "WHERE qp.PModel = ? AND qp.PProductor = ? AND qp.PPackage = ?");
+        "WHERE qp.PModel = ? AND COALESCE(qp.PProductor, '') = ? AND COALESCE(qp.PPackage, '') = ?");
     QVariantList params{model.trimmed(), productor.trimmed(), package.trimmed()};
     if (CurrentUserType <= 0) {
         sql += QStringLiteral(" AND qp.AddUserID = ?");

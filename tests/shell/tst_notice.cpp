@@ -160,6 +160,38 @@ private slots:
         }
     }
 
+    // Rows written by older programs may hold NULL in the status columns:
+    // an unpaid order and an unfinished enquiry are reminded all the same.
+    void nullStatus_data() { TestDb::addBackendColumn(); }
+    void nullStatus()
+    {
+        QFETCH(QString, backend);
+        QVERIFY(openFresh(backend));
+        const QVariant null = QVariant(QMetaType(QMetaType::Int));
+        QCOMPARE(pool()->ExecAnSql(QStringLiteral("INSERT INTO QuotePrice (QuotePriceGUID, PModel, AddUserID, "
+                                                  "AddUserName, Finished, CreateTime) VALUES (?, ?, ?, ?, ?, ?)"),
+                                   {NewGuid(), QStringLiteral("OLD-NULL"), kMe, QStringLiteral("用户7"), null,
+                                    QDateTime::currentDateTime()}),
+                 1);
+        QCOMPARE(pool()->ExecAnSql(QStringLiteral("INSERT INTO SalesOrder (SalesOrderGUID, OrderCode, AddUserID, "
+                                                  "PayStatus, recvmoneydate, CreateTime) VALUES (?, ?, ?, ?, ?, ?)"),
+                                   {NewGuid(), QStringLiteral("CK-NULL"), kMe, null, QDateTime::currentDateTime(),
+                                    QDateTime::currentDateTime()}),
+                 1);
+        QCOMPARE(pool()->OpenDataset(QStringLiteral("SELECT COUNT(*) FROM SalesOrder WHERE PayStatus IS NULL"))
+                     ->value(0).toInt(),
+                 1);
+        bool ok = false;
+        const TModelReminderList rows = BllNotice().GetReminders(kMe, false, QDate::currentDate(), &ok);
+        QVERIFY(ok);
+        QCOMPARE(titles(rows), (QStringList{QStringLiteral("用户7添加型号是：OLD-NULL"), QStringLiteral("销售单：CK-NULL")}));
+        // ... and the reminder window lists them.
+        CurrentUserID = kMe;
+        Tnoticeform form;
+        QVERIFY(form.Refresh());
+        QCOMPARE(form.model->rowCount(), 2);
+    }
+
     // At most ten of each kind, thirty in all; the newest notices and
     // enquiries, the earliest due orders.
     void thirtyRows_data() { TestDb::addBackendColumn(); }
