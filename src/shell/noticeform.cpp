@@ -1,7 +1,7 @@
 #include "noticeform.h"
 
 #include "app/globals.h"
-#include "bllnotice.h"
+#include "accounts/bllnotice.h"
 
 #include <QCheckBox>
 #include <QCursor>
