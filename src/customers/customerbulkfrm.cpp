@@ -118,9 +118,9 @@ TCustomerPasteFrm::TCustomerPasteFrm(QWidget *parent)
     ExcelGrid1->SetAutoAddRow(true);
     ExcelGrid1->SetRowCount(5);
     btnSubmit = new QPushButton(QStringLiteral("确定提交"), this);
-    btnSubmit->setObjectName(QStringLiteral("btnSubmit"));
+    btnSubmit->setObjectName(QStringLiteral("OkBtn"));
     btnReset = new QPushButton(QStringLiteral("重置数据"), this);
-    btnReset->setObjectName(QStringLiteral("btnReset"));
+    btnReset->setObjectName(QStringLiteral("ResetBtn"));
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     setTag(btnSubmit);

@@ -163,17 +163,17 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
-    btnlock = make(QStringLiteral("btnlock"), QStringLiteral("锁定客户"));
-    btnunlock = make(QStringLiteral("btnunlock"), QStringLiteral("客户解锁"));
+    btnlock = make(QStringLiteral("LockBtn"), QStringLiteral("锁定客户"));
+    btnunlock = make(QStringLiteral("UnlockBtn"), QStringLiteral("客户解锁"));
     btncopy = make(QStringLiteral("btncopy"), customers ? QStringLiteral("复制到供应商") : QStringLiteral("复制到客户"));
     btnadd = make(QStringLiteral("btnadd"), customers ? QStringLiteral("添加新客户") : QStringLiteral("添加新供应商"));
     btnpaste = make(QStringLiteral("btnpaste"), QStringLiteral("粘贴导入"));
     btnimport = make(QStringLiteral("btnimport"), QStringLiteral("文件导入"));
-    btndelete = make(QStringLiteral("btndelete"), QStringLiteral("删除"));
+    btndelete = make(QStringLiteral("DelBTN"), QStringLiteral("删除"));
     btnmodify = make(QStringLiteral("btnmodify"), QStringLiteral("修改"));
     btnview = make(QStringLiteral("btnview"), customers ? QStringLiteral("查看详情") : QStringLiteral("查看"));
-    btnexport = make(QStringLiteral("btnexport"), QStringLiteral("数据导出"));
-    btnquote = make(QStringLiteral("btnquote"), QStringLiteral("记录客户询价"));
+    btnexport = make(QStringLiteral("OutputBtn"), QStringLiteral("数据导出"));
+    btnquote = make(QStringLiteral("PnlQuotePrice"), QStringLiteral("记录客户询价"));
     btngive = make(QStringLiteral("btngive"), customers ? QStringLiteral("调拨客户") : QStringLiteral("调拨供应商"));
     btnexpress = make(QStringLiteral("btnexpress"), QStringLiteral("打印快递单"));
     btnaddtrace = new QToolButton(bottom);
@@ -195,7 +195,8 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
             setTag(b);
     }
     // Windows of other subsystems: disabled until they are wired.
-    setTag(btnquote);
+    if (customers)
+        setTag(btnquote);
     SetPending(btnquote, true);
     SetPending(btnexpress, true);
     auto *bl = new QHBoxLayout(bottom);

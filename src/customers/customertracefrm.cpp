@@ -51,11 +51,11 @@ TCustomerTraceManageFrm::TCustomerTraceManageFrm(QWidget *parent)
     grid->setColumnWidth(0, 220);
     grid->setColumnWidth(2, 140);
     btnAdd = new QPushButton(QStringLiteral("添加记录"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnAdd->setObjectName(QStringLiteral("AddBtn"));
     btnModify = new QPushButton(QStringLiteral("修改"), this);
-    btnModify->setObjectName(QStringLiteral("btnModify"));
+    btnModify->setObjectName(QStringLiteral("ModiBtn"));
     btnDelete = new QPushButton(QStringLiteral("删除"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    btnDelete->setObjectName(QStringLiteral("DelBtn"));
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     for (QPushButton *b : {btnAdd, btnModify, btnDelete})

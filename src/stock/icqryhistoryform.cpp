@@ -36,6 +36,7 @@ TFrmICQryHistory::TFrmICQryHistory(QWidget *parent)
     cbbUser->addItem(kAll);
     btnQry = new QPushButton(QStringLiteral("查询"), this);
     btnQry->setObjectName(QStringLiteral("btnQry"));
+    setTag(btnQry);
     btnQry->setAutoDefault(false);
 
     model = new QStandardItemModel(0, 3, this);

@@ -404,7 +404,8 @@ void TStockQryForm::buildSearchPanel(QWidget *host)
 
     auto *right = new QVBoxLayout;
     QryBtn = new QPushButton(QStringLiteral("查询"), host);
-    QryBtn->setObjectName(QStringLiteral("QryBtn"));
+    QryBtn->setObjectName(QStringLiteral("qryfind"));
+    setTag(QryBtn);
     QryBtn->setAutoDefault(false);
     QryBtn->setMinimumHeight(36);
     QryBtn->setMaximumWidth(160);
@@ -528,20 +529,20 @@ void TStockQryForm::buildButtons(QWidget *host)
     };
     make(btnShowWeb, "btnShowWeb", "▲", false);
     btnShowWeb->setFixedWidth(28);
-    make(btnAddQuote, "btnAddQuote", "记录客户询价");
-    make(btnSellOrder, "btnSellOrder", "生成销售单");
-    make(btnWarn, "btnWarn", "设置库存预警");
-    make(btnDelete, "btnDelete", "删除");
-    make(btnEdit, "btnEdit", "修改");
-    make(btnInStock, "btnInStock", "补货入库");
-    make(btnMerge, "btnMerge", "合并");
-    make(btnSplit, "btnSplit", "拆分");
-    make(btnCleanMerge, "btnCleanMerge", "整理合并");
+    make(btnAddQuote, "PnlQuotePrice", "记录客户询价");
+    make(btnSellOrder, "PnlSales", "生成销售单");
+    make(btnWarn, "btnwarn", "设置库存预警");
+    make(btnDelete, "btndel", "删除");
+    make(btnEdit, "btnmodify", "修改");
+    make(btnInStock, "btnadd", "补货入库");
+    make(btnMerge, "btnmerge", "合并");
+    make(btnSplit, "btnsplit", "拆分");
+    make(btnCleanMerge, "btncopy", "整理合并");
     btnCleanMerge->setToolTip(QStringLiteral("合并所有相同的库存"));
-    make(btnUpload, "btnUpload", "上传到网站");
-    make(btnExport, "btnExport", "导出");
-    make(btnUploadSet, "btnUploadSet", "上传设置");
-    make(btnStockFlow, "btnStockFlow", "库存流动");
+    make(btnUpload, "btnupload", "上传到网站");
+    make(btnExport, "btnoutput", "导出");
+    make(btnUploadSet, "btnuploadsetup", "上传设置");
+    make(btnStockFlow, "pnllidong", "库存流动");
     h->addStretch();
 
     // A double click on a row is "修改".

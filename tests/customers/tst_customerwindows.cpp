@@ -575,8 +575,8 @@ private slots:
         TCustomerTraceManageFrm *list = CustomerTraceManageFrm;
         list->CustomerID = c.CustomerID;
         loginAs(plainId, QStringLiteral("业务员"), 0, {QStringLiteral("2001")});
-        UserRightList = {QStringLiteral("CustomerTraceManageFrmbtnModify"),
-                         QStringLiteral("CustomerTraceManageFrmbtnDelete")};
+        UserRightList = {QStringLiteral("CustomerTraceManageFrmModiBtn"),
+                         QStringLiteral("CustomerTraceManageFrmDelBtn")};
         MsgRecorder boxes;
         g_handlers << [](QDialog &d) {
             auto &l = static_cast<TCustomerTraceManageFrm &>(d);
