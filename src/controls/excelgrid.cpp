@@ -170,6 +170,26 @@ void TExcelTitle::SetHorzAlign(THorzAlign v)
 
 void TExcelTitle::keyPressEvent(QKeyEvent *e)
 {
+    if (e->matches(QKeySequence::Paste) && m_grid) {
+        // A spreadsheet block pastes over the cells, as outside edit mode;
+        // a single value goes into the cell, without control characters.
+        QString text = QApplication::clipboard()->text();
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n'))) {
+            m_grid->setFocus(Qt::OtherFocusReason);
+            m_grid->CloseEditing();
+            m_grid->PasteText(text);
+            m_grid->InvalidateAll();
+        } else {
+            text.removeIf([](QChar c) { return !c.isPrint(); });
+            insert(text);
+            if (m_grid)
+                m_grid->EditorTextChanged(this->text());
+        }
+        e->accept();
+        return;
+    }
     const int key = e->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Up
         || key == Qt::Key_Down) {
@@ -182,6 +202,11 @@ void TExcelTitle::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString t = e->text();
+    if (t.size() == 1 && !t[0].isPrint() && key != Qt::Key_Backspace && key != Qt::Key_Delete
+        && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape && key != Qt::Key_Tab) {
+        e->accept();            // no control character enters the cell
+        return;
+    }
     if (m_grid && key != Qt::Key_Backspace && t.size() == 1 && t[0].unicode() >= 32
         && !(e->modifiers() & Qt::ControlModifier)) {
         bool allowed = true;
@@ -899,8 +924,8 @@ void TExcelGrid::keyPressEvent(QKeyEvent *e)
         ch = QChar(13);
     else if (key == Qt::Key_Escape)
         ch = QChar(27);
-    else if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && e->text().size() == 1)
-        ch = e->text()[0];
+    else if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && e->text().size() == 1 && e->text()[0].isPrint())
+        ch = e->text()[0];      // never a control character (Delete sends DEL)
     bool typed = false;
     if (!ch.isNull()) {
         KeyPress(ch);

@@ -1803,7 +1803,7 @@ void TExcelGridCore::KeyPress(QChar ch)
     const ushort u = ch.unicode();
     if (u == 8) {
         m_typing.chop(1);
-    } else if (u >= 32 && u <= 255) {
+    } else if (u >= 32 && u <= 255 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
         bool allowed = true;
         if (OnFilterChar)
             OnFilterChar(m_sender, m_col, m_row, ch, allowed);

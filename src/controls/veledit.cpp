@@ -187,8 +187,8 @@ void TMyedit::keyPressEvent(QKeyEvent *e)
         ch = QChar(13);
     else if (key == Qt::Key_Escape)
         ch = QChar(27);
-    else if (!ctrl && e->text().size() == 1 && e->text()[0].unicode() >= 32)
-        ch = e->text()[0];
+    else if (!ctrl && e->text().size() == 1 && e->text()[0].isPrint())
+        ch = e->text()[0];      // never a control character (Delete sends DEL)
     if (ch.isNull()) {
         QLineEdit::keyPressEvent(e);
         return;

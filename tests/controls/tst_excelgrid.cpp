@@ -68,6 +68,7 @@ class TestExcelGrid : public QObject
 private slots:
     void initTestCase();
     void typingIntoCells();
+    void controlCharactersNeverEnterCells();
     void enterWithStarFillsDown();
     void clipboardRoundTrip();
     void pasteIsOneRepaint();
@@ -124,6 +125,69 @@ void TestExcelGrid::typingIntoCells()
     };
     QTest::keyClick(g, Qt::Key_Down);
     QCOMPARE(g->Row(), 0);
+}
+
+// X11 sends Delete with the text "\x7f" and some keys with other control
+// characters: Delete and Backspace edit as a spreadsheet does, and no control
+// character typed by a key reaches a cell or the in-place editor.
+void TestExcelGrid::controlCharactersNeverEnterCells()
+{
+    ShownGrid s;
+    TExcelGrid *g = s.grid;
+    auto press = [](QWidget *w, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(w, &up);
+    };
+    g->SetCells(0, 0, "name");
+    press(g, Qt::Key_Delete, QStringLiteral("\x7f"));
+    QCOMPARE(g->Cells(0, 0), QString());
+    g->SetCells(0, 0, "name");
+    press(g, Qt::Key_Backspace, QStringLiteral("\b"));
+    QCOMPARE(g->Cells(0, 0), QString());
+    for (const QString &text : {QStringLiteral("\x01"), QStringLiteral("\x1b"), QStringLiteral("\x7f"),
+                                QString(QChar(0x85))}) {
+        g->SetCells(1, 0, "keep");
+        g->SetCol(1);
+        press(g, Qt::Key_unknown, text);
+        QCOMPARE(g->Cells(1, 0), QStringLiteral("keep"));
+    }
+    // In the in-place editor Delete removes the character after the caret.
+    g->SetCells(1, 0, "ab");
+    QTest::mouseMove(s.vp(), s.mid(1, 0));
+    QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(1, 0));
+    QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(1, 0));
+    QVERIFY(g->EditorOpen());
+    QWidget *editor = g->Editor();
+    QTest::keyClick(editor, Qt::Key_Home);
+    press(editor, Qt::Key_Delete, QStringLiteral("\x7f"));
+    press(editor, Qt::Key_unknown, QStringLiteral("\x02"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(g->Cells(1, 0), QStringLiteral("b"));
+
+    // Ctrl+V in edit mode: one value goes into the cell, a block over the cells.
+    auto edit = [&](int c, int r) {
+        QTest::mouseMove(s.vp(), s.mid(c, r));
+        QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(c, r));
+        QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(c, r));
+        QVERIFY(g->EditorOpen());
+        QTest::keyClick(g->Editor(), Qt::Key_End);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("Q\x01R"));
+    edit(0, 1);
+    QTest::keyClick(g->Editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(g->Editor(), Qt::Key_Return);
+    QCOMPARE(g->Cells(0, 1), QStringLiteral("QR"));
+    QApplication::clipboard()->setText(QStringLiteral("a1\tb1\na2\tb2\n"));
+    edit(0, 1);
+    QTest::keyClick(g->Editor(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!g->EditorOpen());
+    QCOMPARE(g->Cells(0, 1), QStringLiteral("a1"));
+    QCOMPARE(g->Cells(1, 1), QStringLiteral("b1"));
+    QCOMPARE(g->Cells(0, 2), QStringLiteral("a2"));
+    QCOMPARE(g->Cells(1, 2), QStringLiteral("b2"));
+    QApplication::clipboard()->clear();
 }
 
 void TestExcelGrid::enterWithStarFillsDown()
