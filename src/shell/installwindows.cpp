@@ -3,11 +3,56 @@
 #include "accounts/empmanagefrm.h"
 #include "accounts/windows.h"
 #include "customers/customerwindows.h"
+#include "finance/financewindows.h"
 #include "mainform.h"
 
 #include <QPushButton>
 #include "stock/icqryhistoryform.h"
 #include "stock/stockqryform.h"
+#include "stock/stockqrymodel.h"
+#include "upload/uploadwindows.h"
+#include "upload/webview.h"
+#include "app/websites.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The stock query's web panel: a browser that shows, unless "不同步网页" is
+// ticked, the part search of the site chosen in the main window's search bar
+// (or the configured one) for the first part number searched.
+QWidget *stockWebPanel(QWidget *parent, QPointer<TMainForm> main)
+{
+    TWebView *view = NewWebPanelView(parent);
+    TStockQryForm *form = nullptr;
+    for (QWidget *w = parent; w && !form; w = w->parentWidget())
+        form = qobject_cast<TStockQryForm *>(w);
+    if (!form)
+        return view;
+    QObject::connect(view, &QWebEngineView::loadFinished, form, &TStockQryForm::WebLoadFinished);
+    QObject::connect(form->model, &QAbstractItemModel::modelReset, view, [form, view, main] {
+        if (form->chkQryWeb->isChecked())
+            return;
+        QString key;
+        for (const QString &line : form->KeyMemo->toPlainText().split(QLatin1Char('\n')))
+            if (!(key = line.trimmed()).isEmpty())
+                break;
+        if (key.isEmpty())
+            return;
+        const int chosen = main ? main->cbbIcType->currentIndex() : 0;
+        const auto site = chosen >= 1 && chosen <= 3 ? WebSites::Site(chosen - 1) : WebSites::PanelSite();
+        const QUrl url(WebSites::SearchAddress(site, key));
+        if (view->property("searched").toUrl() == url)
+            return;
+        view->setProperty("searched", url);
+        view->Open(url);
+    });
+    return view;
+}
+
+}
 
 void InstallWindows()
 {
@@ -24,6 +69,37 @@ void InstallWindows()
     // Customers and suppliers; the stock query window's supplier button shows them.
     InstallCustomerWindows();
     TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
+
+    // Stock upload to the trading websites, from the stock query's selected rows.
+    InstallUploadWindows();
+    if (auto *stock = Windows::find<TStockQryForm>()) {
+        stock->SetAction(stock->btnUpload, [stock] {
+            if (stock->model->rowCount() == 0)
+                return;
+            TModelsimpleICList rows;
+            for (int r : stock->SelectedRows())
+                rows << stock->model->row(r).ic;
+            UploadStockRows(stock, rows);
+        });
+        stock->SetAction(stock->btnUploadSet, [] { ShowUploadSettings(); });
+    }
+    TMainForm::SetAfterLoginWork(QStringLiteral("upload"), [] { ReadUploadSettings(); });
+    TStockQryForm::SetWebViewFactory(
+        [main = QPointer<TMainForm>(main)](QWidget *parent) { return stockWebPanel(parent, main); });
+
+    // Finance; the stock query's "库存流动" registers a goods flow of its selected rows.
+    InstallFinanceWindows();
+    if (auto *stock = Windows::find<TStockQryForm>()) {
+        stock->SetAction(stock->btnStockFlow, [stock] {
+            if (stock->model->rowCount() == 0)
+                return;
+            TModelsimpleICList items;
+            for (int r : stock->SelectedRows())
+                items << stock->model->row(r).ic;
+            if (OpenStockFlow(items))
+                stock->Reopen();
+        });
+    }
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();

@@ -7,6 +7,7 @@
 #include "app/msgbox.h"
 #include "app/settings.h"
 #include "app/utils.h"
+#include "app/websites.h"
 #include "bllcompany.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/changepwdfrm.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -112,6 +114,12 @@ std::function<void()> &terminateHandler()
 {
     static std::function<void()> handler;
     return handler;
+}
+
+QMap<QString, std::function<void()>> &afterLoginWork()
+{
+    static QMap<QString, std::function<void()>> work;
+    return work;
 }
 
 // The program's emblem: a chip with its pins, drawn so that no picture file is needed.
@@ -893,6 +901,16 @@ void TMainForm::AfterLogin()
     BllCompany::LoadProfile();
     if (const auto row = company.GetCompany())
         BllCompany::ApplyToShared(*row);
+    for (const auto &work : afterLoginWork())
+        work();
+}
+
+void TMainForm::SetAfterLoginWork(const QString &name, std::function<void()> work)
+{
+    if (work)
+        afterLoginWork().insert(name, std::move(work));
+    else
+        afterLoginWork().remove(name);
 }
 
 void TMainForm::btnreloginClick()
@@ -957,34 +975,15 @@ void TMainForm::SetTerminateHandler(std::function<void()> handler)
 
 QString TMainForm::WebSetting(const QString &key)
 {
-    QSettings s(TSettingIni().path(), QSettings::IniFormat);
-    const QVariant v = s.value(QStringLiteral("web/") + key);
-    if (v.isValid())
-        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-    if (key == QLatin1String("icnet"))
-        return QStringLiteral("http://www.ic.net.cn");
-    if (key == QLatin1String("hqew"))
-        return QStringLiteral("http://www.hqew.com");
-    if (key == QLatin1String("dzsc"))
-        return QStringLiteral("http://www.dzsc.com");
-    return {};
+    return WebSites::Setting(key);
 }
 
 QString TMainForm::SearchAddress(SearchSite site, const QString &key)
 {
-    // The key is a part of the address: characters such as '/', '?', '#' or
-    // '&' in it must not change which page is asked for.
-    const QString k = QString::fromLatin1(QUrl::toPercentEncoding(key));
-    const auto base = [](const char *setting) {
-        QString b = WebSetting(QLatin1String(setting)).trimmed();
-        while (b.endsWith(QLatin1Char('/')))
-            b.chop(1);
-        return b;
-    };
     switch (site) {
-    case ICNet: return base("icnet") + QStringLiteral("/partsearch/") + k + QStringLiteral(".html");
-    case Hqew: return base("hqew") + QStringLiteral("/ic/") + k + QStringLiteral(".html");
-    case Dzsc: return base("dzsc") + QStringLiteral("/ic/sell_search.html?keyword=") + k;
+    case ICNet: return WebSites::SearchAddress(WebSites::ICNet, key);
+    case Hqew: return WebSites::SearchAddress(WebSites::Hqew, key);
+    case Dzsc: return WebSites::SearchAddress(WebSites::Dzsc, key);
     case MyStock: break;
     }
     return {};

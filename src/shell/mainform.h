@@ -173,14 +173,17 @@ public:
     // What "更换操作员" and "更改用户" show the login window with (tests type into it).
     TLoginForm::Runner loginRunner;
     TLoginForm *LoginForm() const { return m_login.get(); }
-    // Schema upgrade, reminder timer, company logo and profile.
+    // Schema upgrade, reminder timer, company logo and profile, then the
+    // work other subsystems hooked on (by name; an empty function removes it).
     void AfterLogin();
+    static void SetAfterLoginWork(const QString &name, std::function<void()> work);
 
     // ---- search
     enum SearchSite { MyStock, ICNet, Hqew, Dzsc };
     // The web address the trading site's search shows for the key (empty for MyStock).
     static QString SearchAddress(SearchSite site, const QString &key);
-    // setting.ini, section "web": the search base addresses and the product web site.
+    // setting.ini, section "web": the search base addresses and the product
+    // web site (WebSites::Setting).
     static QString WebSetting(const QString &key);
 
     // Ends the program (after the closing question, or when the login says so).

@@ -1,0 +1,104 @@
+#include "webview.h"
+
+#include "app/apppaths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+namespace {
+
+// Qt WebEngine shares OpenGL contexts with the widgets; it must be said before
+// the application object is made.
+[[maybe_unused]] const bool kShareContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+// Pages ask for one profile per program folder; they live as long as the application.
+QHash<QString, QWebEngineProfile *> &profiles()
+{
+    static QHash<QString, QWebEngineProfile *> map;
+    return map;
+}
+
+const char *const kStripAds = R"JS(
+(function () {
+    var n = 0, all = document.querySelectorAll('*');
+    for (var i = 0; i < all.length && n < 3; ++i) {
+        var e = all[i], c = (e.getAttribute('class') || '').toLowerCase();
+        if ((c === 'adbox' || c === 'top' || c === 'cf') && document.contains(e)) {
+            e.innerHTML = '';
+            e.removeAttribute('class');
+            ++n;
+        }
+    }
+    return n;
+})()
+)JS";
+
+}
+
+TWebView::TWebView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok && m_stripAds)
+            RunScript(QString::fromUtf8(kStripAds));
+    });
+}
+
+QString TWebView::ProfileFolder()
+{
+    return AppPaths::file(QStringLiteral("webprofile"));
+}
+
+QWebEngineProfile *TWebView::Profile()
+{
+    const QString folder = ProfileFolder();
+    if (QWebEngineProfile *p = profiles().value(folder))
+        return p;
+    QDir().mkpath(folder);
+    // Logins and cookies are the user's alone.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString name = QStringLiteral("zelko-")
+                         + QString::fromLatin1(
+                             QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    auto *p = new QWebEngineProfile(name, QCoreApplication::instance());
+    p->setPersistentStoragePath(folder + QStringLiteral("/storage"));
+    p->setCachePath(folder + QStringLiteral("/cache"));
+    p->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    p->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    profiles().insert(folder, p);
+    return p;
+}
+
+QWebEnginePage *TWebView::sitePage()
+{
+    if (!m_page) {
+        m_page = new QWebEnginePage(Profile(), this);
+        setPage(m_page);
+    }
+    return m_page;
+}
+
+void TWebView::Open(const QUrl &url)
+{
+    sitePage()->load(url);
+}
+
+void TWebView::RunScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    QPointer<TWebView> self(this);
+    sitePage()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                              [self, done = std::move(done)](const QVariant &result) {
+                                  if (self && done)
+                                      done(result);
+                              });
+}
