@@ -28,6 +28,11 @@ public:
         return column + QStringLiteral(" LIKE ? ESCAPE '!'");
     }
     QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
+    QString moneyFromText(const QString &expr) const override
+    {
+        // SQLite reads the leading number of a text (0 for none); blank is NULL.
+        return QStringLiteral("CAST(NULLIF(TRIM(%1), '') AS REAL)").arg(expr);
+    }
 
     QVariant bindValue(const QVariant &value) const override
     {
@@ -189,6 +194,15 @@ public:
         return column + QStringLiteral("::text ILIKE ? ESCAPE '!'");
     }
     QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
+    QString moneyFromText(const QString &expr) const override
+    {
+        // A cast of a text that is not a number fails the whole statement
+        // here, so only plain decimal numbers are cast (no '?' in the pattern:
+        // it would be taken for a placeholder). NUMERIC has no upper bound.
+        return QStringLiteral("(CASE WHEN btrim(%1::text) ~ '^[-+]{0,1}([0-9]+([.][0-9]*){0,1}|[.][0-9]+)$' "
+                              "THEN CAST(btrim(%1::text) AS NUMERIC) END)")
+            .arg(expr);
+    }
 
     QString tableExistsSql() const override
     {
@@ -311,6 +325,10 @@ public:
         return QStringLiteral("SELECT CAST(@@IDENTITY AS INT)");
     }
     QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" + ")); }
+    QString moneyFromText(const QString &expr) const override
+    {
+        return QStringLiteral("TRY_CAST(LTRIM(RTRIM(%1)) AS DECIMAL(38,4))").arg(expr);
+    }
     QString quoteIdent(const QString &name) const override { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
     QString tableExistsSql() const override

@@ -47,6 +47,10 @@ public:
     virtual QString likeExpr(const QString &column) const;
     // String concatenation of SQL expressions.
     virtual QString concat(const QStringList &parts) const;
+    // A number read from a text column that holds an amount (the receipts'
+    // amounts): blank or not a number reads as NULL, and the type is wide
+    // enough for any amount the column can hold.
+    virtual QString moneyFromText(const QString &expr) const = 0;
 
     // Value as it must be bound on this backend (dates as text on SQLite, and so on).
     virtual QVariant bindValue(const QVariant &value) const { return value; }

@@ -1,0 +1,96 @@
+#include "finance/bllpaymm.h"
+
+#include "app/store.h"
+#include "finance/financesql.h"
+
+#include <cmath>
+
+using namespace Store;
+
+namespace {
+const QString kTable = QStringLiteral("paymm");
+}
+
+bool BllPaymm::AddPays(TModelPaymmList &rows) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || rows.isEmpty())
+        return false;
+    for (const TModelPaymm &r : rows)
+        if (!std::isfinite(r.TotalAmount) || !std::isfinite(r.Pquantity) || !std::isfinite(r.PPrice))
+            return false;
+    return inBatch(p, [&] {
+        for (TModelPaymm &r : rows) {
+            r.Userid = CurrentUserID;
+            r.Username = CurrentUserName;
+            QVariantList params{column(kTable, QStringLiteral("Pmodel"), r.Pmodel),
+                                amount(r.Pquantity),
+                                amount(r.PPrice),
+                                amount(r.TotalAmount),
+                                column(kTable, QStringLiteral("PayMethod"), r.PayMethod),
+                                column(kTable, QStringLiteral("paycurrency"), r.paycurrency),
+                                column(kTable, QStringLiteral("Provider"), r.Provider),
+                                columnMemo(kTable, QStringLiteral("remark"), r.remark),
+                                r.Userid,
+                                column(kTable, QStringLiteral("Username"), r.Username),
+                                column(kTable, QStringLiteral("OrderCode"), r.OrderCode)};
+            const QString time = FinanceSql::timeValue(r.CreateTime, p->dialect(), params);
+            if (p->ExecAnSql(QStringLiteral("INSERT INTO paymm (Pmodel, Pquantity, PPrice, TotalAmount, PayMethod, "
+                                            "paycurrency, Provider, remark, Userid, Username, OrderCode, CreateTime) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                                 .arg(time),
+                             params)
+                != 1)
+                return false;
+            r.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
+            if (r.ID <= 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool BllPaymm::DelPay(int id) const
+{
+    TBaseDbMrg *p = pool();
+    return p && p->ExecAnSql(QStringLiteral("DELETE FROM paymm WHERE ID = ?"), {id}) == 1;
+}
+
+bool BllPaymm::QryPay(const TPayCriteria &c, TPoolQuery *q) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || !q)
+        return false;
+    const SqlDialect &d = p->dialect();
+    Where w;
+    w.add(QStringLiteral("Userid > 0"));
+    FinanceSql::addContains(w, d, QStringLiteral("Pmodel"), c.product);
+    FinanceSql::addContains(w, d, QStringLiteral("Provider"), c.provider);
+    FinanceSql::addDays(w, QStringLiteral("CreateTime"), c.fromDay, c.toDay);
+    FinanceSql::addEquals(w, QStringLiteral("Username"), c.userName);
+    FinanceSql::addEquals(w, QStringLiteral("PayMethod"), c.payMethod);
+    FinanceSql::addEquals(w, QStringLiteral("paycurrency"), c.payCurrency);
+    return p->Opendataset(QStringLiteral("SELECT ID, Pmodel, Pquantity, PPrice AS Pprice, Provider, OrderCode, "
+                                         "TotalAmount, Userid, Username, remark, CreateTime, PayMethod, paycurrency "
+                                         "FROM paymm")
+                              + w.clause() + QStringLiteral(" ORDER BY CreateTime, ID"),
+                          q, w.params);
+}
+
+bool BllPaymm::GetInstockLines(const QString &orderCode, TPoolQuery *q) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || !q)
+        return false;
+    QString prices;
+    if (HasDataPrivilege(DataRight::SeeCostPrice))
+        prices += QStringLiteral("b.PCostPrice, b.PayAmount, ");
+    if (HasDataPrivilege(DataRight::SeeListPrice))
+        prices += QStringLiteral("b.PPrice, ");
+    return p->Opendataset(QStringLiteral("SELECT a.InStockDate, b.PModel, b.PProductor, b.PPackage, b.PProductDate, "
+                                         "b.PQuantity, %1a.BuyerUserName, a.AddUserName FROM InStockOrder a "
+                                         "LEFT JOIN InStockOrderDetail b ON a.InStockGUID = b.InStockGUID "
+                                         "WHERE a.OrderCode = ? ORDER BY b.InStockDetailID")
+                              .arg(prices),
+                          q, {text(orderCode)});
+}

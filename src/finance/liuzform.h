@@ -1,0 +1,43 @@
+#pragma once
+// "货物流动查询": the goods-flow records.
+#include "finance/bllstockld.h"
+#include "finance/financelistform.h"
+
+class QLineEdit;
+class TLiuaddform;
+
+class TLiuzform : public TFinanceListForm
+{
+    Q_OBJECT
+public:
+    explicit TLiuzform(QWidget *parent = nullptr);
+
+    QComboBox *ProductType;         // "型号", "品牌", "封装", "年份"
+    QLineEdit *edtProductor;        // the keyword ("产品：")
+    QLineEdit *edtStoreLocation;    // "原位置："
+    QLineEdit *edtTargetLocation;   // "目标位置："
+    QDateEdit *datetime1;
+    QDateEdit *datetime2;
+    QPushButton *BtnFind;           // "查询"
+    QPushButton *btnAdd;            // "新增"
+    QPushButton *btndelete;         // "删除"
+    QPushButton *btnoutput;         // "导出"
+
+    // The entry window "新增" opens (the installation sets it).
+    TLiuaddform *Liuaddform = nullptr;
+
+    TFlowCriteria Criteria() const;
+    void Query() override;
+
+public slots:
+    void BtnFindClick() { Query(); }
+    void btnAddClick();
+    void btndeleteClick();
+    void btnoutputClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    bool m_queried = false;
+};

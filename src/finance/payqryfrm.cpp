@@ -1,0 +1,155 @@
+#include "finance/payqryfrm.h"
+
+#include "accounts/blloperatelog.h"
+#include "accounts/windows.h"
+#include "app/msgbox.h"
+#include "app/querypool.h"
+#include "app/store.h"
+#include "finance/paymmfrm.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+TPayQryFrm::TPayQryFrm(QWidget *parent)
+    : TFinanceListForm(QStringLiteral("PayQryFrm"), QStringLiteral("支付记录查询"), QStringLiteral("payqry"), parent)
+{
+    edtproduct = new QLineEdit(FilterPanel);
+    edtproduct->setObjectName(QStringLiteral("edtproduct"));
+    edtprovider = new QLineEdit(FilterPanel);
+    edtprovider->setObjectName(QStringLiteral("edtprovider"));
+    datetime1 = makeDate(QStringLiteral("datetime1"));
+    datetime2 = makeDate(QStringLiteral("datetime2"));
+    EdtSeller = makeCombo(QStringLiteral("EdtSeller"), {AllText()});
+    Boxpaytype = makeCombo(QStringLiteral("Boxpaytype"), QStringList{AllText()} + PayMethods());
+    BoxMoneyType = makeCombo(QStringLiteral("BoxMoneyType"), QStringList{AllText()} + Currencies());
+    BtnFind = new QPushButton(QStringLiteral("查询"), FilterPanel);
+    BtnFind->setObjectName(QStringLiteral("BtnFind"));
+    BtnFind->setAutoDefault(false);
+    setTag(BtnFind);
+
+    addFilter(0, 0, QStringLiteral("产品："), edtproduct);
+    addFilter(0, 1, QStringLiteral("支付对象："), edtprovider);
+    addFilter(0, 2, QStringLiteral("日期："), datetime1);
+    addFilter(0, 3, QStringLiteral("至"), datetime2);
+    addFilter(1, 0, QStringLiteral("操作员："), EdtSeller);
+    addFilter(1, 1, QStringLiteral("支付类型："), Boxpaytype);
+    addFilter(1, 2, QStringLiteral("支付币种："), BoxMoneyType);
+    filters()->addWidget(BtnFind, 1, 7);
+    filters()->setColumnStretch(8, 1);
+
+    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增"));
+    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
+    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+
+    setListColumns({{QStringLiteral("Pmodel"), QStringLiteral("产品名称"), {}, 150},
+                    {QStringLiteral("Pquantity"), QStringLiteral("数量"), {}, 80},
+                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80},
+                    {QStringLiteral("TotalAmount"), QStringLiteral("金额"), {}, 100, 2},
+                    {QStringLiteral("Provider"), QStringLiteral("支付对象"), {}, 180},
+                    {QStringLiteral("Username"), QStringLiteral("操作员"), {}, 80},
+                    {QStringLiteral("CreateTime"), QStringLiteral("操作时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), 140},
+                    {QStringLiteral("PayMethod"), QStringLiteral("支付类型"), {}, 80},
+                    {QStringLiteral("paycurrency"), QStringLiteral("支付币种"), {}, 80},
+                    {QStringLiteral("remark"), QStringLiteral("备注"), {}, 200}});
+    setDetailColumns({{QStringLiteral("InStockDate"), QStringLiteral("入库日期"), QStringLiteral("yyyy-MM-dd"), 100},
+                      {QStringLiteral("PModel"), QStringLiteral("型号"), {}, 130},
+                      {QStringLiteral("PProductor"), QStringLiteral("品牌"), {}, 90},
+                      {QStringLiteral("PPackage"), QStringLiteral("封装"), {}, 80},
+                      {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}, 70},
+                      {QStringLiteral("PQuantity"), QStringLiteral("数量"), {}, 80, 0},
+                      {QStringLiteral("PCostPrice"), QStringLiteral("进价"), {}, 80},
+                      {QStringLiteral("PPrice"), QStringLiteral("定价"), {}, 80},
+                      {QStringLiteral("PayAmount"), QStringLiteral("金额"), {}, 90, 2},
+                      {QStringLiteral("BuyerUserName"), QStringLiteral("采购"), {}, 80},
+                      {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 80}});
+    connect(BtnFind, &QPushButton::clicked, this, &TPayQryFrm::BtnFindClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TPayQryFrm::btnAddClick);
+    connect(btndelete, &QPushButton::clicked, this, &TPayQryFrm::btndeleteClick);
+    connect(btnoutput, &QPushButton::clicked, this, &TPayQryFrm::btnoutputClick);
+    restoreLayout();
+}
+
+void TPayQryFrm::FormShow()
+{
+    if (!isWindow() && m_queried)
+        return;
+    fillUsers(EdtSeller);
+    datetime1->setDate(QDate::currentDate().addDays(-30));
+    datetime2->setDate(QDate::currentDate());
+    Query();
+}
+
+TPayCriteria TPayQryFrm::Criteria() const
+{
+    TPayCriteria c;
+    c.product = edtproduct->text();
+    c.provider = edtprovider->text();
+    dayRange(datetime1, datetime2, &c.fromDay, &c.toDay);
+    c.userName = optionText(EdtSeller);
+    c.payMethod = optionText(Boxpaytype);
+    c.payCurrency = optionText(BoxMoneyType);
+    return c;
+}
+
+void TPayQryFrm::Query()
+{
+    TPoolQuery q;
+    if (!BllPaymm().QryPay(Criteria(), &q)) {
+        model->clear();
+        return;
+    }
+    m_queried = true;
+    showRows(q);
+}
+
+bool TPayQryFrm::loadDetail(int row)
+{
+    const QString code = Store::readText(model->value(row, QStringLiteral("OrderCode"))).trimmed();
+    if (code.isEmpty())
+        return false;
+    TPoolQuery q;
+    if (!BllPaymm().GetInstockLines(code, &q) || q.isEmpty())
+        return false;
+    const bool cost = HasDataPrivilege(DataRight::SeeCostPrice);
+    DetailGrid->setColumnHidden(detailModel->fieldNames().indexOf(QStringLiteral("PCostPrice")), !cost);
+    DetailGrid->setColumnHidden(detailModel->fieldNames().indexOf(QStringLiteral("PayAmount")), !cost);
+    DetailGrid->setColumnHidden(detailModel->fieldNames().indexOf(QStringLiteral("PPrice")),
+                                !HasDataPrivilege(DataRight::SeeListPrice));
+    showDetail(q);
+    return true;
+}
+
+void TPayQryFrm::btnAddClick()
+{
+    if (!PaymmFrm)
+        PaymmFrm = Windows::find<TPaymmFrm>();
+    if (!PaymmFrm)
+        return;
+    PaymmFrm->ClearRows();
+    if (Windows::runModal(PaymmFrm) == QDialog::Accepted)
+        Query();
+}
+
+void TPayQryFrm::btndeleteClick()
+{
+    const int row = CurrentRow();
+    if (row < 0 || !confirmDelete())
+        return;
+    const int id = Store::readInt(model->value(row, QStringLiteral("ID")));
+    const QString old = rowText(row);
+    if (!BllPaymm().DelPay(id)) {
+        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("删除失败"), this);
+        return;
+    }
+    BllOperateLog().AddLog(QStringLiteral("删除支付"), old, QString(), 3, 1);
+    Query();
+}
+
+void TPayQryFrm::btnoutputClick()
+{
+    exportList(QStringLiteral("导出支付"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// "收款记录查询": the receipts taken at the sales desk, with the lines of a
+// receipt's order in the detail panel.
+#include "finance/bllrecvmm.h"
+#include "finance/financelistform.h"
+
+class QLineEdit;
+
+class TRecvQryFrm : public TFinanceListForm
+{
+    Q_OBJECT
+public:
+    explicit TRecvQryFrm(QWidget *parent = nullptr);
+
+    QLineEdit *edtordercode;    // "销售单号："
+    QLineEdit *edtcustomer;     // "客户："
+    QDateEdit *datetime1;       // "日期："
+    QDateEdit *datetime2;       // "至"
+    QComboBox *EdtSeller;       // "操作员："
+    QComboBox *Boxpaytype;      // "支付方式："
+    QComboBox *BoxMoneyType;    // "支付币种："
+    QPushButton *BtnFind;       // "查询"
+
+    // The criteria of the filters as they are now.
+    TRecvCriteria Criteria() const;
+    void Query() override;
+
+public slots:
+    void BtnFindClick() { Query(); }
+
+protected:
+    void FormShow() override;
+    bool loadDetail(int row) override;
+
+private:
+    bool m_queried = false;
+};
