@@ -330,7 +330,10 @@ QList<TableDef> buildTables()
                    integer(QStringLiteral("AddUserID")),
                    text(QStringLiteral("AddUserName"), NameLen),
                    dateTime(QStringLiteral("UpdateTime")),
-                   integer(QStringLiteral("UpdateUserID"))},
+                   integer(QStringLiteral("UpdateUserID")),
+                   // 1: saved without adding stock (a batch paste without
+                   // stock), so deleting or changing it moves no stock either.
+                   status(QStringLiteral("WithoutStock"), ColType::SmallInt)},
                   QStringLiteral("InStockID"),
                   {unique(QStringLiteral("ix_InStockOrder_InStockGUID"), {QStringLiteral("InStockGUID")}),
                    unique(QStringLiteral("ix_InStockOrder_OrderCode"), {QStringLiteral("OrderCode")}),
