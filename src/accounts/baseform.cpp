@@ -1,6 +1,7 @@
 #include "baseform.h"
 
 #include "app/globals.h"
+#include "app/msgbox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -118,6 +119,25 @@ bool Tbaseform::RunAction(QWidget *control)
     const std::function<void()> action = *it;   // the action may replace itself
     action();
     return true;
+}
+
+void Tbaseform::reject()
+{
+    if (isVisible() && HasUnsavedChanges()) {
+        switch (MsgBox::choose(QStringLiteral("是否保存修改？"), this)) {
+        case MsgBox::Yes:
+            if (!SaveChanges())
+                return;
+            if (isVisible())
+                accept();
+            return;
+        case MsgBox::No:
+            break;
+        case MsgBox::Cancel:
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 bool Tbaseform::eventFilter(QObject *watched, QEvent *event)

@@ -42,7 +42,16 @@ public:
     // The main window's tab that holds this window while it is docked.
     QWidget *Ftab = nullptr;
 
+    // Closing a window with something typed and not saved asks "是否保存修改？":
+    // Yes saves (the window stays open when saving fails), No discards,
+    // Cancel keeps the window open.
+    void reject() override;
+
 protected:
+    // Windows that take input: whether something typed is not saved yet, and
+    // saving it (true when it was saved).
+    virtual bool HasUnsavedChanges() const { return false; }
+    virtual bool SaveChanges() { return false; }
     void showEvent(QShowEvent *event) override;
     // Runs on every show, after the privilege rule; windows override it for
     // their own show work.

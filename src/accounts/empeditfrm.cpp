@@ -186,6 +186,25 @@ void TEmpEditFrm::FormShow()
     }
     Checkrule(this);
     edtusername->setFocus();
+    m_shown = snapshot();
+}
+
+QString TEmpEditFrm::snapshot() const
+{
+    QStringList parts;
+    for (const QLineEdit *e : {edtusername, edtpassword, edtconfirmpassword, edtrealname, edttel})
+        parts << e->text();
+    for (const QCheckBox *c : {chkadmin, chkother, chkbuy, chksale})
+        parts << QString::number(c->isChecked());
+    for (const QCheckBox *c : DataBoxes)
+        parts << QString::number(c->isChecked());
+    parts << Rulelist->CheckedKeys();
+    return parts.join(QChar(0x1f));
+}
+
+bool TEmpEditFrm::HasUnsavedChanges() const
+{
+    return snapshot() != m_shown;
 }
 
 void TEmpEditFrm::chkadminClick()

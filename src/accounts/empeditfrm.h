@@ -64,8 +64,13 @@ public slots:
 
 protected:
     void FormShow() override;
+    bool HasUnsavedChanges() const override;
+    bool SaveChanges() override { return btnsaveClick(); }
 
 private:
+    // Everything the user can change, as one text (to tell whether he did).
+    QString snapshot() const;
+    QString m_shown;
     // Stored privileges that the list cannot show now (windows not made yet
     // in this run): kept as they are when the account is saved.
     QStringList m_hiddenKeys;

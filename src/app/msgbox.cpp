@@ -9,6 +9,11 @@ MsgBox::Handler &handler()
     static MsgBox::Handler h;
     return h;
 }
+MsgBox::ChoiceHandler &choiceHandler()
+{
+    static MsgBox::ChoiceHandler h;
+    return h;
+}
 }
 
 QString MsgBox::captionOf(Kind kind)
@@ -50,6 +55,30 @@ bool MsgBox::dispatch(Kind kind, const QString &caption, const QString &text, QW
         box.setDefaultButton(QMessageBox::No);
     const int r = box.exec();
     return r == QMessageBox::Yes || r == QMessageBox::Ok;
+}
+
+void MsgBox::setChoiceHandler(ChoiceHandler h)
+{
+    choiceHandler() = std::move(h);
+}
+
+MsgBox::Answer MsgBox::choose(const QString &text, QWidget *parent)
+{
+    const QString caption = captionOf(Ask);
+    if (choiceHandler())
+        return choiceHandler()(caption, text);
+    if (handler())
+        return handler()(Ask, caption, text) ? Yes : No;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return Cancel;
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    default: return Cancel;
+    }
 }
 
 void MsgBox::info(const QString &text, QWidget *parent) { dispatch(Info, captionOf(Info), text, parent); }

@@ -21,12 +21,21 @@ public:
     // Returns the answer for Ask (true = yes), true for the other kinds once closed with OK.
     static bool show(Kind kind, const QString &caption, const QString &text, QWidget *parent = nullptr);
 
+    // A yes/no/cancel question (caption "请问"), e.g. whether to save changes
+    // before a window closes.
+    enum Answer { Yes, No, Cancel };
+    static Answer choose(const QString &text, QWidget *parent = nullptr);
+
     static QString captionOf(Kind kind);
 
     // Replaces the real boxes. The handler gets kind, caption and text and returns
     // the answer (true = yes/OK). Pass an empty function to restore real boxes.
     using Handler = std::function<bool(Kind, const QString &caption, const QString &text)>;
     static void setHandler(Handler handler);
+    // Answers choose() instead of the real box; without one, a handler set by
+    // setHandler answers Yes (true) or No (false).
+    using ChoiceHandler = std::function<Answer(const QString &caption, const QString &text)>;
+    static void setChoiceHandler(ChoiceHandler handler);
 
 private:
     static bool dispatch(Kind kind, const QString &caption, const QString &text, QWidget *parent);

@@ -230,10 +230,41 @@ void TCustomerEditFrm::FormShow()
     if (ModiType == 3)
         BllOperateLog().AddLog(QStringLiteral("查看") + windowTitle(), QString(), m_current.CompanyName, 0, 1);
     edtCode->setFocus();
+    m_shown = snapshot();
+}
+
+QString TCustomerEditFrm::snapshot() const
+{
+    QStringList parts;
+    for (const QLineEdit *e : {edtCode, edtName, edtman, edtfax, edtbank, edtaddress, edtweb, edtphone, edtpostcode,
+                               edtbankacount})
+        parts << e->text();
+    for (const QPlainTextEdit *m : {edtbusiness, edtintroduct, edtmemo})
+        parts << m->toPlainText();
+    parts << LevelBox->currentText() << QString::number(IsProviderChk->isChecked());
+    for (int r = 0; r < ContactGrid->RowCount(); ++r)
+        for (int c = 0; c < ContactGrid->ColCount(); ++c)
+            if (!ContactGrid->Cells(c, r).isEmpty())
+                parts << QStringLiteral("%1,%2=").arg(c).arg(r) + ContactGrid->Cells(c, r);
+    return parts.join(QChar(0x1f));
+}
+
+bool TCustomerEditFrm::HasUnsavedChanges() const
+{
+    return ModiType != 3 && snapshot() != m_shown;
+}
+
+bool TCustomerEditFrm::SaveChanges()
+{
+    m_closing = true;
+    btnOKClick();
+    m_closing = false;
+    return m_saved;
 }
 
 void TCustomerEditFrm::btnOKClick()
 {
+    m_saved = false;
     ContactGrid->CloseEditing();
     if (edtCode->text().trimmed().isEmpty()) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("编码必须输入"), this);
@@ -274,14 +305,17 @@ void TCustomerEditFrm::btnOKClick()
         return;
     }
     m_current = v;
+    m_saved = true;
+    m_shown = snapshot();
     MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存成功"), this);
     BllOperateLog().AddLog(CustomType == CustomerKind::Customer ? QStringLiteral("编辑客户资料")
                                                                 : QStringLiteral("编辑供应商资料"),
                            QStringLiteral("名称") + v.CompanyName, QString(), ModiType, 1);
-    if (ModiType == 1
+    if (ModiType == 1 && !m_closing
         && MsgBox::show(MsgBox::Ask, QStringLiteral("请问"), QStringLiteral("是否需要继续添加？"), this)) {
         ClearallText();
         edtCode->setFocus();
+        m_shown = snapshot();
         return;
     }
     accept();

@@ -45,8 +45,15 @@ public slots:
 
 protected:
     void FormShow() override;
+    bool HasUnsavedChanges() const override;
+    bool SaveChanges() override;
 
 private:
+    // Everything the user can change, as one text (to tell whether he did).
+    QString snapshot() const;
+    QString m_shown;            // snapshot() when the window was shown or last saved
+    bool m_saved = false;       // the last btnOKClick stored the partner
+    bool m_closing = false;     // saving on the way out: no "continue?" question
     void fill(const TModelcustomer &c, const TModelCustomerManList &contacts);
     void setViewOnly(bool view);
     TModelcustomer m_current;

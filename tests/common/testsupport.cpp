@@ -24,11 +24,18 @@ MsgRecorder::MsgRecorder()
         shown.append({kind, caption, text});
         return answers.isEmpty() ? true : answers.takeFirst();
     });
+    MsgBox::setChoiceHandler([this](const QString &caption, const QString &text) {
+        shown.append({MsgBox::Ask, caption, text});
+        if (!choices.isEmpty())
+            return choices.takeFirst();
+        return answers.isEmpty() || answers.takeFirst() ? MsgBox::Yes : MsgBox::No;
+    });
 }
 
 MsgRecorder::~MsgRecorder()
 {
     MsgBox::setHandler({});
+    MsgBox::setChoiceHandler({});
 }
 
 QStringList MsgRecorder::texts() const

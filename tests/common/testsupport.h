@@ -26,6 +26,8 @@ public:
     ~MsgRecorder();
     QList<ShownBox> shown;
     QList<bool> answers;
+    // Answers of yes/no/cancel questions (default: from answers, else Yes).
+    QList<MsgBox::Answer> choices;
     QStringList texts() const;
     int count(MsgBox::Kind kind) const;
     void clear() { shown.clear(); }

@@ -4,6 +4,7 @@
 // who sees whose partners, the masked quotation detail panel and the
 // follow-up notes that only their author changes.
 #include "accountfixture.h"
+#include "accounts/choserecvfrm.h"
 #include "accounts/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"
@@ -91,6 +92,10 @@ class TestCustomerWindows : public QObject
     bool open()
     {
         QFETCH(QString, backend);
+        return open(backend);
+    }
+    bool open(const QString &backend)
+    {
         if (!AccountFixture::openFresh(backend))
             return false;
         adminId = AccountFixture::addAccount(QStringLiteral("管理员"), QStringLiteral("pw"), 1);
@@ -147,6 +152,61 @@ private slots:
     }
 
     // Add through the editor, change it (contacts replaced), then view it.
+    // Closing the editor with something typed asks whether to save it:
+    // Cancel keeps it open with the text, No discards, Yes saves; closing an
+    // untouched editor asks nothing.
+    void closeAsksBeforeDiscarding()
+    {
+        if (!open(QStringLiteral("sqlite")))
+            return;
+        MsgRecorder boxes;
+        TCustomerEditFrm *e = CustomerEditFrm;
+        auto openEmpty = [e] {
+            e->ModiType = 1;
+            e->CustomType = CustomerKind::Customer;
+            e->ClearallText();
+            e->show();
+        };
+        openEmpty();
+        e->reject();
+        QVERIFY(!e->isVisible());
+        QVERIFY(boxes.shown.isEmpty());
+
+        openEmpty();
+        e->edtCode->setText(QStringLiteral("KH-9"));
+        e->ContactGrid->SetCells(0, 0, QStringLiteral("赵六"));
+        boxes.choices = {MsgBox::Cancel};
+        e->reject();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("是否保存修改？")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->edtCode->text(), QStringLiteral("KH-9"));
+
+        // Yes without a name: the save is refused and the window stays.
+        boxes.clear();
+        boxes.choices = {MsgBox::Yes};
+        e->reject();
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("是否保存修改？"), QStringLiteral("名称必须输入")}));
+        QVERIFY(e->isVisible());
+
+        e->edtName->setText(QStringLiteral("赵氏电子"));
+        boxes.clear();
+        boxes.choices = {MsgBox::Yes};
+        e->reject();
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("是否保存修改？"), QStringLiteral("保存成功")}));
+        QVERIFY(!e->isVisible());
+        QCOMPARE(e->result(), int(QDialog::Accepted));
+        QCOMPARE(BllCustomer().GetCustomerByCode(QStringLiteral("KH-9"), CustomerKind::Customer).CompanyName,
+                 QStringLiteral("赵氏电子"));
+
+        openEmpty();
+        e->edtCode->setText(QStringLiteral("KH-10"));
+        boxes.clear();
+        boxes.choices = {MsgBox::No};
+        e->reject();
+        QVERIFY(!e->isVisible());
+        QVERIFY(!BllCustomer().ExistsByCode(CustomerKind::Customer, QStringLiteral("KH-10")));
+    }
+
     void editAddChangeView_data() { TestDb::addBackendColumn(); }
     void editAddChangeView()
     {
@@ -445,7 +505,7 @@ private slots:
         boxes.clear();
         select(CustomerProvider, {rows.value("H-1"), rows.value("H-3")}, rows.value("H-1"));
         g_handlers << [](QDialog &d) {
-            auto &u = static_cast<Tchoseuserfrm &>(d);
+            auto &u = static_cast<Tchoserecvfrm &>(d);
             u.EdtSeller->setCurrentText(QStringLiteral("同事"));
             u.accept();
         };
