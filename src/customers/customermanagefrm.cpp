@@ -1,5 +1,6 @@
 #include "customermanagefrm.h"
 
+#include "accounts/choserecvfrm.h"
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/listexport.h"
@@ -532,9 +533,10 @@ void TCustomerManageFrm::btngiveClick()
                      this);
         return;
     }
-    if (Windows::runModal(Choseuserfrm) != QDialog::Accepted)
+    Tchoserecvfrm *chooser = Choserecvfrm();
+    if (Windows::runModal(chooser) != QDialog::Accepted)
         return;
-    const auto account = BLLAccount().GetAccount(Choseuserfrm->EdtSeller->currentText());
+    const auto account = BLLAccount().GetAccount(chooser->ChosenName());
     if (!account)
         return;
     QStringList guids, names;

@@ -1,6 +1,7 @@
 #include "customerwindows.h"
 
 #include "accounts/bllaccount.h"
+#include "accounts/choserecvfrm.h"
 #include "accounts/blldataprivilege.h"
 #include "accounts/windows.h"
 #include "app/store.h"
@@ -28,33 +29,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-
-// ------------------------------------------------------------------ Tchoseuserfrm
-
-Tchoseuserfrm::Tchoseuserfrm(QWidget *parent)
-    : Tbaseform(parent)
-{
-    setObjectName(QStringLiteral("choserecvfrm"));
-    setWindowTitle(QStringLiteral("选择业务员"));
-    EdtSeller = new QComboBox(this);
-    EdtSeller->setObjectName(QStringLiteral("EdtSeller"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("请选择接收的业务员："), this));
-    l->addWidget(EdtSeller);
-    l->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(280, 120);
-}
-
-void Tchoseuserfrm::FormShow()
-{
-    EdtSeller->clear();
-    EdtSeller->addItems(BLLAccount().GetUserNameList());
-}
 
 // ------------------------------------------------------------------ BllCustomerQuote
 
@@ -133,13 +107,13 @@ void InstallCustomerWindows()
         CustomerImportFrm = new TCustomerImportFrm(owner);
         CustomerTraceManageFrm = new TCustomerTraceManageFrm(owner);
         CustomerTraceFrm = new TCustomerTraceFrm(owner);
-        Choseuserfrm = new Tchoseuserfrm(owner);
         for (QWidget *w : {static_cast<QWidget *>(CustomerManageFrm), static_cast<QWidget *>(CustomerProvider),
                            static_cast<QWidget *>(CustomerEditFrm), static_cast<QWidget *>(ChoseCustomerForm),
                            static_cast<QWidget *>(CustomerPasteFrm), static_cast<QWidget *>(CustomerImportFrm),
-                           static_cast<QWidget *>(CustomerTraceManageFrm), static_cast<QWidget *>(CustomerTraceFrm),
-                           static_cast<QWidget *>(Choseuserfrm)})
+                           static_cast<QWidget *>(CustomerTraceManageFrm), static_cast<QWidget *>(CustomerTraceFrm)})
             Windows::add(w);
+        // The colleague chooser of the hand-over.
+        Choserecvfrm();
     }
     Windows::Shell *shell = Windows::shell();
     if (!shell)

@@ -1,7 +1,8 @@
 #pragma once
 // Pieces shared by the customer and supplier windows: the table model over a
-// fetched listing, the colleague chooser of the hand-over, the quotation
-// detail store, and the installation of the windows.
+// fetched listing, the quotation detail store, and the installation of the
+// windows. The hand-over uses the colleague chooser of the accounts
+// (Tchoserecvfrm).
 #include "accounts/baseform.h"
 #include "controls/querytablemodel.h"
 
@@ -18,18 +19,6 @@ class QComboBox;
 class QDialog;
 class QTableView;
 class TPoolQuery;
-
-// The colleague to whom partners are handed over.
-class Tchoseuserfrm : public Tbaseform
-{
-    Q_OBJECT
-public:
-    explicit Tchoseuserfrm(QWidget *parent = nullptr);
-    QComboBox *EdtSeller;   // the chosen user name
-
-protected:
-    void FormShow() override;
-};
 
 // The enquiry lines of a customer with their quotes, for the detail panel of
 // the customer window. Who sees what is decided in the SQL exactly as in the
@@ -65,7 +54,6 @@ inline TCustomerPasteFrm *CustomerPasteFrm = nullptr;
 inline TCustomerImportFrm *CustomerImportFrm = nullptr;
 inline TCustomerTraceManageFrm *CustomerTraceManageFrm = nullptr;
 inline TCustomerTraceFrm *CustomerTraceFrm = nullptr;
-inline Tchoseuserfrm *Choseuserfrm = nullptr;
 
 // Creates the windows (once), registers them and hooks them onto the shell's
 // "客户管理", "供应商管理", "新增客户资料" and "新增供应商资料" when there is a shell.
