@@ -592,7 +592,8 @@ void TStockQryForm::buildWebPanel(QWidget *host)
 
 void TStockQryForm::installWebView()
 {
-    if (m_realWebView || !webViewFactory())
+    // The factory set last gives the browser, also in place of an earlier one.
+    if (!webViewFactory())
         return;
     QWidget *view = webViewFactory()(webPanel);
     if (!view)
