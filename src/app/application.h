@@ -12,4 +12,7 @@ public:
 
     // Records an uncaught exception (reconnects first when the database connection was lost).
     static void HandleException(const QString &message);
+    // Installs Qt's Chinese translations (zh_CN) and makes Chinese the
+    // default locale; false when the translations are not installed.
+    static bool LoadTranslations(QCoreApplication *app);
 };
