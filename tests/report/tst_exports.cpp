@@ -1,8 +1,10 @@
 // The C exports: results and messages for every failure, long paths, printing
-// through the host's printer set-up, the preview's modal run, the designer stub,
-// and a host without any Qt application.
+// through the host's printer set-up, the preview's modal run, the designer (from
+// DesignReport and from the preview's "自定义"), and a host without any Qt application.
 #include "reporttestutil.h"
 
+#include "report/designer/designer.h"
+#include "report/designer/designform.h"
 #include "report/preview/previewwindow.h"
 #include "report/session/messages.h"
 #include "report/velreport.h"
@@ -12,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -48,7 +51,7 @@ private slots:
     void pictureWarningDoesNotStopPrinting();
     void noPrinterIsAnError();
     void previewRunsModallyAndReturns();
-    void designerNotAvailable();
+    void designReportOpensTheDesigner();
     void hostWithoutQtApplication();
 
 private:
@@ -238,12 +241,35 @@ void TestExports::previewRunsModallyAndReturns()
     QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
 }
 
-void TestExports::designerNotAvailable()
+void TestExports::designReportOpensTheDesigner()
 {
     const QString design = write(QStringLiteral("list.xml"), rt::listDesign(true, true).toUtf8());
-    QCOMPARE(DesignReport(u16(design)), int(VELREPORT_ERR_DESIGNER_UNAVAILABLE));
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().text.contains(QStringLiteral("打印设计")));
+    QStringList opened;
+    vel::DesignerHooks hooks;
+    hooks.shown = [&](vel::TDesignForm &form) {
+        opened << form.windowTitle() + QLatin1Char(':') + form.CurrentXmlFile() + QLatin1Char(':')
+                      + QString::number(form.report().bands.size());
+        form.reject();
+    };
+    vel::setDesignerHooks(hooks);
+    QCOMPARE(DesignReport(u16(design)), int(VELREPORT_OK));
+    QCOMPARE(opened, QStringList({QStringLiteral("打印设计:%1:6").arg(design)}));
+
+    // The preview's "自定义" opens the designer on the report being previewed, which
+    // stays valid after the preview has closed.
+    vel::HostHooks host;
+    host.previewShown = [](vel::TPreviewFrm &f) {
+        auto *b = f.findChild<QToolButton *>(QStringLiteral("btnDesign"));
+        QVERIFY(b && b->isEnabled());
+        b->click();
+    };
+    vel::setHostHooks(host);
+    const QString content = write(QStringLiteral("content.xml"), rt::listContent(3));
+    QCOMPARE(ReportPreview(u16(design), u16(QStringLiteral("Pmodel;Pquantity")), u16(content)), int(VELREPORT_OK));
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.last(), opened.first());
+    vel::setDesignerHooks(vel::DesignerHooks());
+    QVERIFY(m_messages.isEmpty());
 }
 
 void TestExports::hostWithoutQtApplication()

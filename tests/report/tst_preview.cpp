@@ -96,7 +96,7 @@ void TestPreview::buttonsAndPageMoves()
         QVERIFY2(b, c.first);
         QCOMPARE(b->text(), c.second);
     }
-    QVERIFY(!button(&f, "btnDesign")->isEnabled()); // no designer in this build
+    QVERIFY(button(&f, "btnDesign")->isEnabled()); // the designer is part of the library
 
     auto *status = f.findChild<QLabel *>(QStringLiteral("lblStatus"));
     QVERIFY(status);

@@ -1,0 +1,31 @@
+// velreport-design: the report designer ("打印设计") on one design file, for the
+// authors of report templates.
+//
+//   velreport-design FILE.xml
+//
+// A file that does not exist yet starts from the default report (A4, the default
+// bands) and is written by "保存设置". Errors go to standard error; the exit code is
+// the library's result code.
+#include "report/designer/designer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velreport-design"));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        std::fprintf(stderr, "usage: velreport-design FILE.xml\n");
+        return VELREPORT_ERR_ARGUMENT;
+    }
+    const vel::Status s = vel::designReportFile(QFileInfo(args.first()).absoluteFilePath());
+    if (!s.ok()) {
+        std::fprintf(stderr, "velreport-design: %s\n", s.message.toLocal8Bit().constData());
+        return s.code;
+    }
+    return 0;
+}
