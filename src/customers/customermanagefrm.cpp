@@ -80,6 +80,7 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
     BtnFind = new QPushButton(QStringLiteral("查询"), top);
     BtnFind->setObjectName(QStringLiteral("BtnFind"));
     setTag(BtnFind);
+    BtnFind->setAutoDefault(false);     // Enter in the key box queries once, through returnPressed
     auto *tl = new QHBoxLayout(top);
     tl->setContentsMargins(4, 4, 4, 4);
     tl->addWidget(new QLabel(QStringLiteral("请输入"), top));

@@ -207,6 +207,23 @@ private slots:
         QVERIFY(!BllCustomer().ExistsByCode(CustomerKind::Customer, QStringLiteral("KH-10")));
     }
 
+    // Enter in the search box runs the query once.
+    void enterQueriesOnce()
+    {
+        if (!open(QStringLiteral("sqlite")))
+            return;
+        TCustomerManageFrm *f = CustomerManageFrm;
+        f->show();
+        f->activateWindow();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName = ?");
+        const int before = countRows(count, {QStringLiteral("查询客户")});
+        f->KeyEdit->setFocus();
+        QTest::keyClicks(f->KeyEdit, QStringLiteral("KH"));
+        QTest::keyClick(f->KeyEdit, Qt::Key_Return);
+        QCOMPARE(countRows(count, {QStringLiteral("查询客户")}), before + 1);
+        f->hide();
+    }
+
     void editAddChangeView_data() { TestDb::addBackendColumn(); }
     void editAddChangeView()
     {
