@@ -30,8 +30,11 @@ public:
     QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
     QString moneyFromText(const QString &expr) const override
     {
-        // SQLite reads the leading number of a text (0 for none); blank is NULL.
-        return QStringLiteral("CAST(NULLIF(TRIM(%1), '') AS REAL)").arg(expr);
+        // A cast reads the leading number of any text (0 for none), so text
+        // with anything but digits, signs and points reads as NULL first.
+        return QStringLiteral("(CASE WHEN TRIM(%1) = '' OR TRIM(%1) GLOB '*[^0-9.+-]*' THEN NULL "
+                              "ELSE CAST(TRIM(%1) AS REAL) END)")
+            .arg(expr);
     }
 
     QVariant bindValue(const QVariant &value) const override

@@ -51,8 +51,6 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
     const BllSimpleIC ic;
     return inBatch(p, [&] {
         for (int i = 0; i < rows.size(); ++i) {
-            if (fault && fault(i))
-                return false;
             TModelStockLD &r = rows[i];
             const double quantity = amount(r.PQuantity);
             TModelsimpleIC out = stockItem(r, r.StoreLocation, -quantity);
@@ -64,6 +62,8 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
                 if (!ic.AddSimple(true, in))
                     return false;
             }
+            if (fault && fault(i))
+                return false;
             r.AddUserID = CurrentUserID;
             r.Username = CurrentUserName;
             r.PQuantity = quantity;

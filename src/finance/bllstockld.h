@@ -31,9 +31,9 @@ public:
     // Description), puts it into the same item at TargetLocation when that
     // is not blank, and inserts the row (TotalCount = quantity x price,
     // written by the logged-in user at the database's now). One transaction,
-    // joining a running one. fault (for tests) is asked before each row's
-    // work with the row's index and fails the registration when it answers
-    // true. On success each row's ID is set.
+    // joining a running one. fault (for tests) is asked with the row's
+    // index after its stock moved and before its record is written, and
+    // fails the registration when it answers true. On success each row's ID is set.
     bool AddFlows(TModelStockLDList &rows, const std::function<bool(int row)> &fault = {}) const;
     // Deletes the record (stock is not moved back); false when the statement
     // failed or no row had the id.

@@ -8,11 +8,16 @@ namespace FinanceEntry {
 
 bool AllowClose(QWidget *parent, const std::function<bool()> &save)
 {
-    if (MsgBox::show(MsgBox::Ask, QStringLiteral("请问"), QStringLiteral("录入的内容还没有保存，要保存吗？"), parent)) {
+    switch (MsgBox::choose(QStringLiteral("录入的内容尚未保存，是否保存？"), parent)) {
+    case MsgBox::Yes:
         save();
         return false;
+    case MsgBox::No:
+        return true;
+    case MsgBox::Cancel:
+        break;
     }
-    return MsgBox::show(MsgBox::Ask, QStringLiteral("请问"), QStringLiteral("放弃录入的内容并关闭窗口吗？"), parent);
+    return false;
 }
 
 double Number(const QString &text, bool *ok)

@@ -8,10 +8,10 @@ class QWidget;
 
 namespace FinanceEntry {
 
-// Closing with unsaved input: "是" saves (save() says whether it succeeded;
-// the window stays open when it did not), "否" to the second question
-// discards, otherwise the window stays. True when the window may close
-// without saving; false when it must stay open or save() already closed it.
+// Closing with unsaved input asks "录入的内容尚未保存，是否保存？": "是"
+// saves (save() closes the window when it succeeds, else the window stays),
+// "否" discards, "取消" stays. True when the window may close without
+// saving; false when it stays open or save() already closed it.
 bool AllowClose(QWidget *parent, const std::function<bool()> &save);
 
 // The number of a typed text: blank reads as 0 and is fine; text that is
