@@ -137,6 +137,34 @@ bool exists(const QString &table, const QString &code, bool *failed)
     return found;
 }
 
+bool used(const QString &table, const QString &code, bool *failed)
+{
+    TBaseDbMrg *p = Store::pool();
+    if (failed)
+        *failed = !p || !knownTable(table);
+    if (!p || !knownTable(table))
+        return false;
+    // Rows that keep the number of an order after the order is deleted.
+    const QString others = table == QLatin1String("SalesOrder")
+        ? QStringLiteral(" + (SELECT COUNT(*) FROM SalesReturn WHERE OrderCode = ?) "
+                         "+ (SELECT COUNT(*) FROM recvmm WHERE OrderCode = ?)")
+        : QStringLiteral(" + (SELECT COUNT(*) FROM paymm WHERE OrderCode = ?)");
+    const QString c = code.trimmed();
+    QVariantList params{c, c};
+    if (table == QLatin1String("SalesOrder"))
+        params << c;
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("OrderCodeUsed") + table,
+                                        QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE OrderCode = ?)%2 AS Uses")
+                                            .arg(table, others),
+                                        params);
+    const bool ok = q->isOpen() && q->recordCount() == 1;
+    const bool found = ok && Store::readInt(q->value(0, 0)) > 0;
+    q->close();
+    if (failed)
+        *failed = !ok;
+    return found;
+}
+
 QString take(const QString &table, const QString &key, const QString &atLeast)
 {
     TBaseDbMrg *p = Store::pool();
@@ -155,11 +183,12 @@ QString take(const QString &table, const QString &key, const QString &atLeast)
     }
     qint64 seq = qMax(sequenceOf(maxCode(table, key), key), qint64(0)) + 1;
     seq = qMax(seq, sequenceOf(atLeast, key));
-    // A code typed elsewhere (a batch paste) may already use the number.
+    // A code typed elsewhere (a batch paste) may already use the number, and
+    // the number of a deleted order stays with its receipts and returns.
     for (int guard = 0; guard < 1000; ++guard) {
         const QString code = format(key, seq);
         bool failed = false;
-        if (!exists(table, code, &failed))
+        if (!used(table, code, &failed))
             return failed ? QString() : code;
         ++seq;
     }

@@ -253,6 +253,42 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
     }
 
+    // The number of a deleted order is given again only when no receipt,
+    // return or payment refers to it.
+    void deletedNumbers_data() { TestDb::addBackendColumn(); }
+    void deletedNumbers()
+    {
+        if (!open())
+            return;
+        auto saveSale = [&] {
+            TModelSellOrderEx o = sellOrder({sellLine(QStringLiteral("LM358"), 1)});
+            return std::pair{sell.SaveNewSellOrder(o).orderCode, o.SalesOrderGUID};
+        };
+        auto [first, firstGuid] = saveSale();
+        QCOMPARE(first, code(QStringLiteral("CK"), QStringLiteral("0001")));
+        QVERIFY(sell.DeleteSellOrder(firstGuid).ok);
+        auto [again, againGuid] = saveSale();
+        QCOMPARE(again, first);
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO recvmm (OrderCode, RecvMM) VALUES (?, ?)"),
+                                  {again, QStringLiteral("10")}) == 1);
+        QVERIFY(sell.DeleteSellOrder(againGuid).ok);
+        QCOMPARE(saveSale().first, code(QStringLiteral("CK"), QStringLiteral("0002")));
+        auto [returned, returnedGuid] = saveSale();
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO SalesReturn (SalesReturnGUID, OrderCode) VALUES (?, ?)"),
+                                  {NewGuid(), returned}) == 1);
+        QVERIFY(sell.DeleteSellOrder(returnedGuid).ok);
+        QCOMPARE(saveSale().first, code(QStringLiteral("CK"), QStringLiteral("0004")));
+
+        TModelInstockEx b = buyOrder({buyLine(QStringLiteral("LM358"), 1)});
+        const QString bought = buy.SaveNewInStockOrder(b).orderCode;
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO paymm (OrderCode, TotalAmount) VALUES (?, ?)"),
+                                  {bought, 5}) == 1);
+        QVERIFY(buy.DeleteInStockOrder(b.InStockGUID).ok);
+        b = buyOrder({buyLine(QStringLiteral("LM358"), 1)});
+        QCOMPARE(buy.SaveNewInStockOrder(b).orderCode, code(QStringLiteral("RK"), QStringLiteral("0002")));
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
     // ---------------------------------------------------------------- sales
 
     // A new order: header and lines as stored and read back, the stock taken
