@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
+#include "app/debugwindow.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
     DataModule1 = &dataModule;
     // The main window comes first and stays hidden until a login succeeded.
     TMainForm mainForm;
+    // The developer's debug window: Alt+O in any window shows or hides it.
+    DebugWindow::InstallShortcuts(&mainForm);
     // The windows the main window opens, created once and shown on demand.
     InstallWindows();
     const Startup::Result r = Startup::Run(&dataModule);
