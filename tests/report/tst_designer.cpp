@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vel;
@@ -132,6 +133,7 @@ private slots:
     void multipleSelectionAndDragging();
     void ctrlDragSelectsTouchedElements();
     void grabHandleResizing();
+    void inputThroughTheWindow();
     void paperSizes_data();
     void paperSizes();
     void pageBoxesRefuseBadValues();
@@ -654,6 +656,39 @@ void TestDesigner::grabHandleResizing()
     QCOMPARE(f->bandView(BandKind::Summary)->y(), detail->y() + 60);
 }
 
+// The same through the window, as the platform delivers input: the pressed control
+// keeps the mouse while it moves, for elements and for handles.
+void TestDesigner::inputThroughTheWindow()
+{
+    auto f = open(sampleReport());
+    QWindow *win = f->windowHandle();
+    QVERIFY(win);
+    auto at = [&](QWidget *w, const QPoint &p) { return w->mapTo(f.get(), p); };
+    TDesignElement *b = el(*f, BandKind::Detail, "lblB");
+    const QPoint start = at(b, QPoint(5, 5));
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(win, start + QPoint(6, 3));
+    QTest::mouseMove(win, start + QPoint(12, 4));
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, start + QPoint(12, 4));
+    QCOMPARE(model(*f, BandKind::Detail, "lblB")->left, 112);
+    QCOMPARE(model(*f, BandKind::Detail, "lblB")->top, 9);
+    QCOMPARE(f->tmphook->selection(), QList<QWidget *>({b}));
+
+    TGrabHandle *rd = nullptr;
+    for (TGrabHandle *h : f->tmphook->handles())
+        if (h->direct() == TGrabHandleDirect::fdRightDown && h->isVisible())
+            rd = h;
+    QVERIFY(rd);
+    const QPoint hp = at(rd, QPoint(2, 2));
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, hp);
+    QTest::mouseMove(win, hp + QPoint(10, 0));
+    QTest::mouseMove(win, hp + QPoint(20, 6));
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, hp + QPoint(20, 6));
+    QCOMPARE(model(*f, BandKind::Detail, "lblB")->width, 70);
+    QCOMPARE(model(*f, BandKind::Detail, "lblB")->height, 24);
+    QVERIFY(!f->tmphook->Dragging());
+}
+
 void TestDesigner::paperSizes_data()
 {
     QTest::addColumn<QString>("paper");
@@ -837,6 +872,31 @@ void TestDesigner::inspectorEditsAndRenames()
     insp->editValue(QStringLiteral("Name"), QStringLiteral("1abc"));
     QVERIFY(f->report() == before);
     QCOMPARE(m_rec.messages.size(), 5);
+
+    // Values edited in place: a pick list, a colour list, a typed number.
+    auto editor = [&](const char *path) -> QWidget * {
+        insp->setCurrentItem(insp->itemOf(QLatin1String(path)), 1);
+        return insp->findChild<QComboBox *>() ? static_cast<QWidget *>(insp->findChild<QComboBox *>())
+                                             : static_cast<QWidget *>(insp->findChild<QLineEdit *>());
+    };
+    auto *boolBox = qobject_cast<QComboBox *>(editor("AutoSize"));
+    QVERIFY(boolBox && !boolBox->isEditable());
+    QCOMPARE(boolBox->currentText(), QStringLiteral("True"));
+    boolBox->setCurrentIndex(0);
+    emit boolBox->activated(0);
+    QTRY_VERIFY(!model(*f, BandKind::Detail, "lblA")->autoSize);
+    auto *colourBox = qobject_cast<QComboBox *>(editor("Font.Color"));
+    QVERIFY(colourBox && colourBox->isEditable());
+    QCOMPARE(colourBox->currentText(), QStringLiteral("黑色=clBlack"));
+    colourBox->setCurrentIndex(colourBox->findText(QStringLiteral("clRed=clRed")));
+    emit colourBox->activated(colourBox->currentIndex());
+    QTRY_COMPARE(model(*f, BandKind::Detail, "lblA")->font.color, cl::Red);
+    auto *line = qobject_cast<QLineEdit *>(editor("Top"));
+    QVERIFY(line);
+    line->setText(QStringLiteral("12"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(model(*f, BandKind::Detail, "lblA")->top, 12);
+    insp->setCurrentItem(nullptr);
 
     // A rename keeps the widget, the selection and the inspector on the element.
     insp->editValue(QStringLiteral("Name"), QStringLiteral("lblAmount"));
@@ -1103,6 +1163,14 @@ void TestDesigner::entryPoints()
     shownFile.clear();
     QCOMPARE(designReportFile(broken).code, int(VELREPORT_ERR_DESIGN_INVALID));
     QVERIFY(shownFile.isEmpty());
+
+    // The tool for template authors: its usage, and a file it cannot read.
+    rt::ToolRun run = rt::run(QStringLiteral(VELREPORT_DESIGN_TOOL), {});
+    QCOMPARE(run.exitCode, int(VELREPORT_ERR_ARGUMENT));
+    QVERIFY(run.err.contains(QStringLiteral("usage: velreport-design FILE.xml")));
+    run = rt::run(QStringLiteral(VELREPORT_DESIGN_TOOL), {broken});
+    QCOMPARE(run.exitCode, int(VELREPORT_ERR_DESIGN_INVALID));
+    QVERIFY2(run.err.contains(QStringLiteral("broken.xml")), qPrintable(run.err));
 }
 
 // A two-band design made in the window (toolbox, inspector, page setup), saved and

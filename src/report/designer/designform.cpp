@@ -323,7 +323,7 @@ QWidget *TDesignForm::buildPageSetup()
         return l;
     };
 
-    auto *paper = new QGroupBox(QStringLiteral("纸张"), page);
+    auto *paper = new QGroupBox(QStringLiteral("纸张大小"), page);
     auto *pl = grid(paper);
     m_paper = new QComboBox(paper);
     m_paper->setObjectName(QStringLiteral("cbbPaper"));

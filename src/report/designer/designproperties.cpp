@@ -606,12 +606,15 @@ QString colorDisplayText(TColor c)
 
 QStringList colorPickList()
 {
-    QStringList list;
-    for (const QString &name : colorNames()) {
-        TColor c = 0;
-        textToColor(name, &c);
-        list << colorDisplayText(c) + QLatin1Char('=') + name;
-    }
+    static const QStringList list = [] {
+        QStringList l;
+        for (const QString &name : colorNames()) {
+            TColor c = 0;
+            textToColor(name, &c);
+            l << colorDisplayText(c) + QLatin1Char('=') + name;
+        }
+        return l;
+    }();
     return list;
 }
 
@@ -652,6 +655,7 @@ QList<DesignProperty> designProperties(const Report &report, const DesignTarget 
         p.caption = propertyCaption(p.name);
         p.type = d.type;
         p.value = d.get ? d.get(r) : QString();
+        p.pick = d.type == DesignProperty::FieldName ? report.dataFields() : d.pick;
         p.depth = int(d.path.count(QLatin1Char('.')));
         list << p;
     }

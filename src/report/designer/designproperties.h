@@ -30,6 +30,7 @@ struct VELREPORT_API DesignProperty {
     QString caption; // "大小"
     Type type = Text;
     QString value;   // value text as shown ("True", "黑色", "taLeftJustify", ...)
+    QStringList pick; // the pick list (empty for typed values and groups)
     int depth = 0;
 };
 

@@ -150,9 +150,8 @@ void TPropertyInspector::showTarget(const Report &report, const DesignTarget &ta
     m_props = props;
     m_picks.clear();
     for (const DesignProperty &p : m_props)
-        if (p.type != DesignProperty::Group && p.type != DesignProperty::Int && p.type != DesignProperty::Text
-            && p.type != DesignProperty::Lines)
-            m_picks.insert(p.path, propertyPickList(report, target, p.path));
+        if (!p.pick.isEmpty())
+            m_picks.insert(p.path, p.pick);
     if (!samePaths) {
         rebuild();
         return;
