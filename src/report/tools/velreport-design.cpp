@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -17,6 +20,16 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velreport-design"));
+    // Qt's own dialogs (file dialogs, message boxes) in Chinese, as in the program.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    QTranslator translator;
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
+        if (translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+            app.installTranslator(&translator);
+            break;
+        }
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
         std::fprintf(stderr, "usage: velreport-design FILE.xml\n");
