@@ -107,7 +107,7 @@ Report sampleReport()
 
 struct Recorder {
     QList<QPair<int, QString>> messages;
-    QStringList questions;
+    QStringList questions; // caption + ":" + text
     QList<int> answers; // answers in order; default: the first button offered
     QString fileToChoose;
     QStringList dialogsShown;
@@ -181,8 +181,8 @@ void TestDesigner::init()
 {
     m_rec = Recorder();
     DesignerHooks hooks;
-    hooks.ask = [this](const QString &, const QString &text, int buttons) {
-        m_rec.questions << text;
+    hooks.ask = [this](const QString &caption, const QString &text, int buttons) {
+        m_rec.questions << caption + QLatin1Char(':') + text;
         if (!m_rec.answers.isEmpty())
             return m_rec.answers.takeFirst();
         // the first button offered
@@ -1022,7 +1022,7 @@ void TestDesigner::savingAskesForAFileAndWritesXml()
     m_rec.fileToChoose = dir.filePath(QStringLiteral("invoice.XML"));
     m_rec.answers = {QMessageBox::Cancel};
     f->saveButton()->click();
-    QCOMPARE(m_rec.questions, QStringList({QStringLiteral("确定要保存吗？")}));
+    QCOMPARE(m_rec.questions, QStringList({QStringLiteral("提示:确定要保存吗？")}));
     QCOMPARE(f->CurrentXmlFile(), dir.filePath(QStringLiteral("invoice.xml")));
     QVERIFY(dir.entryList(QDir::Files).isEmpty()); // answered Cancel
     m_rec.answers = {QMessageBox::Ok};
@@ -1110,7 +1110,7 @@ void TestDesigner::closingWithChangesAsks()
     m_rec.answers = {QMessageBox::Cancel};
     f->close();
     QVERIFY(f->isVisible()); // stays
-    QCOMPARE(m_rec.questions.size(), 1);
+    QCOMPARE(m_rec.questions, QStringList({QStringLiteral("请问:报表设计已修改，是否保存？")}));
     // Yes saves under the chosen name and closes.
     m_rec.fileToChoose = m_dir.filePath(QStringLiteral("closing.xml"));
     m_rec.answers = {QMessageBox::Yes};

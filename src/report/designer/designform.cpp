@@ -1053,14 +1053,14 @@ void TDesignForm::about()
 
 // ---------------------------------------------------------------- the user
 
-int TDesignForm::ask(const QString &text, int buttons, int defaultButton)
+int TDesignForm::ask(const QString &text, int buttons, int defaultButton, const QString &caption)
 {
     const DesignerHooks hooks = designerHooks();
     if (hooks.ask)
-        return hooks.ask(QStringLiteral("提示"), text, buttons);
+        return hooks.ask(caption, text, buttons);
     if (!interactive())
         return defaultButton;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text,
+    QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::StandardButtons(buttons), this);
     const QList<QPair<QMessageBox::StandardButton, const char *>> captions = {
         {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
@@ -1119,7 +1119,8 @@ bool TDesignForm::confirmClose()
     if (m_closing || !isModified())
         return true;
     const int answer = ask(QStringLiteral("报表设计已修改，是否保存？"),
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
+                           QStringLiteral("请问"));
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)

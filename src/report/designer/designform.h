@@ -117,7 +117,7 @@ public:
     void DesignDblClick(QWidget *control);
 
     // Asks the user (or the designer hooks) and returns the button pressed.
-    int ask(const QString &text, int buttons, int defaultButton);
+    int ask(const QString &text, int buttons, int defaultButton, const QString &caption = QStringLiteral("提示"));
     void tell(int level, const QString &text);
     QString chooseFile(bool save, const QString &caption, const QString &filter);
     void runModal(QDialog &dialog);
