@@ -2,9 +2,11 @@
 
 #include "accounts/empmanagefrm.h"
 #include "accounts/windows.h"
+#include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
 #include "mainform.h"
+#include "quotes/quotewindows.h"
 
 #include <QPushButton>
 #include "stock/icqryhistoryform.h"
@@ -98,6 +100,20 @@ void InstallWindows()
                 items << stock->model->row(r).ic;
             if (OpenStockFlow(items))
                 stock->Reopen();
+        });
+    }
+
+    // Enquiries: the main window's "记录客户询价" and "询报价导入导出"; the
+    // customer window's and the stock query's "记录客户询价".
+    InstallQuoteWindows();
+    if (auto *customers = Windows::find<TCustomerManageFrm>())
+        customers->SetEnquiryOpener([](const QString &code) { OpenEnquiryForCustomer(code); });
+    if (auto *stock = Windows::find<TStockQryForm>()) {
+        stock->SetAction(stock->btnAddQuote, [stock] {
+            TModelsimpleICList items;
+            for (int r : stock->SelectedRows())
+                items << stock->model->row(r).ic;
+            OpenEnquiryForStock(items);
         });
     }
 
