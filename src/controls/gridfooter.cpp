@@ -22,6 +22,11 @@ TGridFooter::TGridFooter(QTableView *grid, QWidget *parent)
 void TGridFooter::setText(int column, const QString &text)
 {
     m_texts.insert(column, text);
+    // A sum wider than its column widens the column: a footer figure is never cut.
+    QHeaderView *h = m_grid->horizontalHeader();
+    const int need = fontMetrics().horizontalAdvance(text) + 8;
+    if (column >= 0 && column < h->count() && h->sectionSize(column) < need)
+        h->resizeSection(column, need);
     update();
 }
 

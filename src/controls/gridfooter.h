@@ -14,6 +14,7 @@ public:
 
     void setText(int column, const QString &text);
     QString text(int column) const { return m_texts.value(column); }
+    QTableView *grid() const { return m_grid; }
     void clear();
     QSize sizeHint() const override;
 

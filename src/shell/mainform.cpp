@@ -685,7 +685,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // A docked window lives in its tab: Escape does not hide it inside the
     // tab, and a window that closes itself closes its tab.
     if (auto *form = qobject_cast<Tbaseform *>(watched);
-        form && form->Ftab && form->parentWidget() == form->Ftab && Formpage->indexOf(form->Ftab) >= 0) {
+        form && form->Ftab && form->Ftab->isAncestorOf(form) && Formpage->indexOf(form->Ftab) >= 0) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
@@ -744,8 +744,15 @@ void TMainForm::ShowAsTab(Tbaseform *form)
     sheet->setObjectName(QStringLiteral("Tab") + form->objectName());
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    form->setParent(sheet, Qt::Widget);
-    layout->addWidget(form);
+    // A window wider or taller than the work area scrolls inside its tab, so
+    // that the main window fits small screens.
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setObjectName(QStringLiteral("TabScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    form->setParent(scroll, Qt::Widget);
+    scroll->setWidget(form);
+    layout->addWidget(scroll);
     form->Ftab = sheet;
     const int i = Formpage->addTab(sheet, form->windowTitle());
     connect(form, &QWidget::windowTitleChanged, sheet, [this, sheet](const QString &title) {

@@ -301,12 +301,10 @@ TStockQryForm::TStockQryForm(QWidget *parent)
     GridLayoutFile::Restore(saleGrid, QStringLiteral("saledetail"), kSaleFields);
     applyColumnRights();
 
-    // The web panel: hidden at opening when it hides itself.
-    const bool hide = TSettingIni().value(QStringLiteral("HideWeb")) == QLatin1String("1");
-    chkHideWeb->setChecked(hide);
+    // The web panel stays collapsed until a site page is shown in it (or "▲").
+    chkHideWeb->setChecked(TSettingIni().value(QStringLiteral("HideWeb")) == QLatin1String("1"));
     chkQryWeb->setChecked(TSettingIni().value(QStringLiteral("QryWeb")) == QLatin1String("1"));
-    setWebHeight(hide ? 0 : 1);
-    WebLoadFinished();   // the blank page
+    setWebHeight(0);
 }
 
 TStockQryForm::~TStockQryForm()
@@ -583,7 +581,7 @@ void TStockQryForm::buildWebPanel(QWidget *host)
     checks->addWidget(chkQryWeb);
     checks->addStretch();
     auto *side = new QWidget(host);
-    side->setFixedWidth(100);
+    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     side->setLayout(checks);
     h->addWidget(side);
     connect(chkHideWeb, &QCheckBox::clicked, this, &TStockQryForm::chkHideWebClick);

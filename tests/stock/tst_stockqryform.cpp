@@ -604,6 +604,9 @@ private slots:
             f.btnEdit->click();
             QCOMPARE(ran, 1);
 
+            // Collapsed until a page is shown there.
+            QCOMPARE(f.WebPanelHeight(), 0);
+            f.WebLoadFinished();
             QCOMPARE(f.WebPanelHeight(), 180);
             f.chkHideWeb->click();
             f.chkQryWeb->click();
