@@ -18,12 +18,12 @@ const QString kLineKey = QStringLiteral("InStockDetailGUID");
 
 QString col(const char *column, const QString &value)
 {
-    return Store::column(kHeader, QLatin1String(column), value);
+    return Store::text(value, lengthOf(kHeader, column));
 }
 
 QString lineCol(const char *column, const QString &value)
 {
-    return Store::column(kLines, QLatin1String(column), value);
+    return Store::text(value, lengthOf(kLines, column));
 }
 
 QString prefixOf(const QString &prefix)
@@ -48,7 +48,7 @@ TModelInstockOrder normalised(const TModelInstockOrder &v)
     r.ReceiveMan = col("ReceiveMan", v.ReceiveMan);
     r.CarriageAmount = amount(v.CarriageAmount);
     r.OthersAmount = amount(v.OthersAmount);
-    r.Remark = Store::columnMemo(kHeader, QStringLiteral("Remark"), v.Remark);
+    r.Remark = Store::memo(v.Remark, lengthOf(kHeader, "Remark"));
     r.AddUserName = col("AddUserName", v.AddUserName);
     r.WithoutStock = v.WithoutStock ? 1 : 0;
     return r;
@@ -255,10 +255,11 @@ int lockHeader(TBaseDbMrg *p, const QString &guid)
 
 bool insertLines(TBaseDbMrg *p, const TModelInstockOrderDetailList &lines)
 {
+    QList<Columns> rows;
+    rows.reserve(lines.size());
     for (const TModelInstockOrderDetail &d : lines)
-        if (!insertRow(p, kLines, lineColumns(d)))
-            return false;
-    return true;
+        rows << lineColumns(d);
+    return insertRows(p, kLines, rows);
 }
 
 bool writeLog(const QString &title, const QString &newData, int type, int status)

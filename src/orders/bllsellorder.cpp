@@ -18,12 +18,12 @@ const QString kLineKey = QStringLiteral("SalesOrderDetailGUID");
 
 QString col(const char *column, const QString &value)
 {
-    return Store::column(kHeader, QLatin1String(column), value);
+    return Store::text(value, lengthOf(kHeader, column));
 }
 
 QString lineCol(const char *column, const QString &value)
 {
-    return Store::column(kLines, QLatin1String(column), value);
+    return Store::text(value, lengthOf(kLines, column));
 }
 
 // The header as it is stored.
@@ -49,7 +49,7 @@ TModelSellOrder normalised(const TModelSellOrder &v)
     r.CarriageAmount = amount(v.CarriageAmount);
     r.OthersAmount = amount(v.OthersAmount);
     r.ReceMoneyman = col("ReceMoneyman", v.ReceMoneyman);
-    r.Remark = Store::columnMemo(kHeader, QStringLiteral("Remark"), v.Remark);
+    r.Remark = Store::memo(v.Remark, lengthOf(kHeader, "Remark"));
     r.AddUserName = col("AddUserName", v.AddUserName);
     r.WithoutStock = v.WithoutStock ? 1 : 0;
     return r;
@@ -294,10 +294,11 @@ bool recomputeStatus(TBaseDbMrg *p, const QString &guid)
 
 bool insertLines(TBaseDbMrg *p, const TModelSellOrderDetailList &lines)
 {
+    QList<Columns> rows;
+    rows.reserve(lines.size());
     for (const TModelSellOrderDetail &d : lines)
-        if (!insertRow(p, kLines, lineColumns(d)))
-            return false;
-    return true;
+        rows << lineColumns(d);
+    return insertRows(p, kLines, rows);
 }
 
 bool writeLog(const QString &title, const QString &newData, int type, int status)

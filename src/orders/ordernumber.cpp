@@ -68,33 +68,48 @@ QString next(const QString &key, const QString &lastCode)
     return format(key, s < 0 ? 1 : s + 1);
 }
 
-QString maxCode(const QString &table, const QString &key)
+namespace {
+
+// The tables whose rows keep an order's number: the orders themselves, and
+// the rows that stay when an order is deleted (returns and receipts of sales
+// orders, payments of purchase orders).
+QStringList holdersOf(const QString &table, bool withReferences)
 {
-    TBaseDbMrg *p = Store::pool();
-    if (!p || !knownTable(table))
-        return {};
+    if (!withReferences)
+        return {table};
+    if (table == QLatin1String("SalesOrder"))
+        return {table, QStringLiteral("SalesReturn"), QStringLiteral("recvmm")};
+    return {table, QStringLiteral("paymm")};
+}
+
+QString highest(TBaseDbMrg *p, const QString &table, const QString &key, bool withReferences, bool *ok = nullptr)
+{
     const SqlDialect &d = p->dialect();
-    // The highest code of each width in one statement: within one width the
-    // highest text is the highest number, as long as it is all digits.
+    const QStringList tables = holdersOf(table, withReferences);
+    // The highest code of each table and width in one statement: within one
+    // width the highest text is the highest number, as long as it is all digits.
     QStringList parts;
     QVariantList params;
-    for (int w = kMinWidth; w <= kMaxWidth; ++w) {
-        parts << QStringLiteral("SELECT MAX(OrderCode) AS Code, %1 AS Width FROM %2 WHERE %3")
-                     .arg(QString::number(w), table, rangeCondition(d));
-        params << rangeParams(key, w);
+    for (int t = 0; t < tables.size(); ++t) {
+        for (int w = kMinWidth; w <= kMaxWidth; ++w) {
+            parts << QStringLiteral("SELECT MAX(OrderCode) AS Code, %1 AS Width, %2 AS Holder FROM %3 WHERE %4")
+                         .arg(QString::number(w), QString::number(t), tables.at(t), rangeCondition(d));
+            params << rangeParams(key, w);
+        }
     }
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("OrderMaxCode") + table, parts.join(QStringLiteral(" UNION ALL ")),
-                                        params);
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("OrderMaxCode") + tables.join(QLatin1Char('.')),
+                                        parts.join(QStringLiteral(" UNION ALL ")), params);
+    bool fine = q->isOpen();
     QString best;
     qint64 bestSeq = -1;
-    QList<int> oddWidths;
+    QList<QPair<int, int>> odd;     // (holder, width)
     for (int i = 0; i < q->recordCount(); ++i) {
         const QString code = Store::readText(q->value(i, 0)).trimmed();
         if (code.isEmpty())
             continue;
         const qint64 s = sequenceOf(code, key);
         if (s < 0)
-            oddWidths << Store::readInt(q->value(i, 1));
+            odd << qMakePair(Store::readInt(q->value(i, 2)), Store::readInt(q->value(i, 1)));
         else if (s > bestSeq) {
             bestSeq = s;
             best = code;
@@ -103,9 +118,11 @@ QString maxCode(const QString &table, const QString &key)
     q->close();
     // A typed code such as "CK20240517ABCD" hides the highest numbered code
     // of its width: read that width in full.
-    for (int w : oddWidths) {
+    for (const auto &[holder, width] : odd) {
         TPoolQuery *all = p->OpenDataset(
-            QStringLiteral("SELECT OrderCode FROM %1 WHERE %2").arg(table, rangeCondition(d)), rangeParams(key, w));
+            QStringLiteral("SELECT OrderCode FROM %1 WHERE %2").arg(tables.value(holder), rangeCondition(d)),
+            rangeParams(key, width));
+        fine = fine && all->isOpen();
         for (int i = 0; i < all->recordCount(); ++i) {
             const QString code = Store::readText(all->value(i, 0)).trimmed();
             const qint64 s = sequenceOf(code, key);
@@ -116,7 +133,19 @@ QString maxCode(const QString &table, const QString &key)
         }
         all->close();
     }
+    if (ok)
+        *ok = fine;
     return best;
+}
+
+} // namespace
+
+QString maxCode(const QString &table, const QString &key)
+{
+    TBaseDbMrg *p = Store::pool();
+    if (!p || !knownTable(table))
+        return {};
+    return highest(p, table, key, false);
 }
 
 bool exists(const QString &table, const QString &code, bool *failed)
@@ -129,34 +158,6 @@ bool exists(const QString &table, const QString &code, bool *failed)
     TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("OrderCodeExists") + table,
                                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderCode = ?").arg(table),
                                         {code.trimmed()});
-    const bool ok = q->isOpen() && q->recordCount() == 1;
-    const bool found = ok && Store::readInt(q->value(0, 0)) > 0;
-    q->close();
-    if (failed)
-        *failed = !ok;
-    return found;
-}
-
-bool used(const QString &table, const QString &code, bool *failed)
-{
-    TBaseDbMrg *p = Store::pool();
-    if (failed)
-        *failed = !p || !knownTable(table);
-    if (!p || !knownTable(table))
-        return false;
-    // Rows that keep the number of an order after the order is deleted.
-    const QString others = table == QLatin1String("SalesOrder")
-        ? QStringLiteral(" + (SELECT COUNT(*) FROM SalesReturn WHERE OrderCode = ?) "
-                         "+ (SELECT COUNT(*) FROM recvmm WHERE OrderCode = ?)")
-        : QStringLiteral(" + (SELECT COUNT(*) FROM paymm WHERE OrderCode = ?)");
-    const QString c = code.trimmed();
-    QVariantList params{c, c};
-    if (table == QLatin1String("SalesOrder"))
-        params << c;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("OrderCodeUsed") + table,
-                                        QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE OrderCode = ?)%2 AS Uses")
-                                            .arg(table, others),
-                                        params);
     const bool ok = q->isOpen() && q->recordCount() == 1;
     const bool found = ok && Store::readInt(q->value(0, 0)) > 0;
     q->close();
@@ -181,18 +182,16 @@ QString take(const QString &table, const QString &key, const QString &atLeast)
         if (!ok)
             return {};
     }
-    qint64 seq = qMax(sequenceOf(maxCode(table, key), key), qint64(0)) + 1;
+    // Above every number of the day that an order holds, or that receipts,
+    // returns or payments still hold for a deleted order. A number typed
+    // by a writer that does not take the lock clashes on the unique index.
+    bool ok = false;
+    const QString last = highest(p, table, key, true, &ok);
+    if (!ok)
+        return {};
+    qint64 seq = qMax(sequenceOf(last, key), qint64(0)) + 1;
     seq = qMax(seq, sequenceOf(atLeast, key));
-    // A code typed elsewhere (a batch paste) may already use the number, and
-    // the number of a deleted order stays with its receipts and returns.
-    for (int guard = 0; guard < 1000; ++guard) {
-        const QString code = format(key, seq);
-        bool failed = false;
-        if (!used(table, code, &failed))
-            return failed ? QString() : code;
-        ++seq;
-    }
-    return {};
+    return format(key, seq);
 }
 
 }

@@ -3,9 +3,9 @@
 // ("CK202405170001"). The sequence of the next order is one above the highest
 // sequence (by value) among the day's codes with the same prefix, so
 // "...9999" is followed by "...10000". The saving transaction takes the
-// number under a lock of the day's key and skips numbers already used; the
-// unique index on OrderCode backs it. The number of a deleted order is given
-// again only when no receipt, return or payment refers to it.
+// number under a lock of the day's key; the unique index on OrderCode backs
+// it. The number of a deleted order is given again only when no receipt,
+// return or payment refers to it.
 #include <QDate>
 #include <QString>
 
@@ -33,13 +33,10 @@ QString next(const QString &dayKey, const QString &lastCode);
 QString maxCode(const QString &table, const QString &dayKey);
 // Whether an order of the table has this code (compared without regard to case).
 bool exists(const QString &table, const QString &code, bool *failed = nullptr);
-// Whether the code is taken: by an order of the table, or by rows that keep
-// the number of a deleted order (returns and receipts of sales orders,
-// payments of purchase orders), so that a new order never inherits them.
-bool used(const QString &table, const QString &code, bool *failed = nullptr);
 // Inside the caller's transaction: locks the day's key until the
-// transaction ends and returns the next code that is not used (above
-// `atLeast` when that is given); empty when a statement failed.
+// transaction ends and returns the number after the highest of the day held
+// by an order, or by the receipts, returns or payments of a deleted order
+// (never below `atLeast` when that is given); empty when a statement failed.
 QString take(const QString &table, const QString &dayKey, const QString &atLeast = {});
 
 }

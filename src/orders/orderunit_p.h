@@ -36,6 +36,46 @@ inline QVariantList valuesOf(const Columns &cols)
     return v;
 }
 
+// Length of a text column of the schema, looked up once per column.
+inline int lengthOf(const QString &table, const char *column)
+{
+    static QHash<QString, int> cache;
+    const QString key = table + QLatin1Char('.') + QLatin1String(column);
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    const int n = Store::columnLength(table, QLatin1String(column));
+    cache.insert(key, n);
+    return n;
+}
+
+// Rows of one table in as few statements as the prepared-statement cache
+// allows: blocks of 32, 16, ..., 1 rows, so that at most six statement texts
+// exist per table.
+inline bool insertRows(TBaseDbMrg *p, const QString &table, const QList<Columns> &rows)
+{
+    qsizetype at = 0;
+    while (at < rows.size()) {
+        qsizetype block = 32;
+        while (block > rows.size() - at)
+            block /= 2;
+        const Columns &first = rows.at(at);
+        const QString one = QLatin1Char('(') + Store::placeholders(first.size()) + QLatin1Char(')');
+        QStringList values;
+        QVariantList params;
+        for (qsizetype i = at; i < at + block; ++i) {
+            values << one;
+            params << valuesOf(rows.at(i));
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(table, columnList(first), values.join(QStringLiteral(", ")));
+        if (p->ExecAnSql(sql, params) != int(block))
+            return false;
+        at += block;
+    }
+    return true;
+}
+
 inline bool insertRow(TBaseDbMrg *p, const QString &table, const Columns &cols, bool report = true)
 {
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -13,7 +13,13 @@
 #include "stock/bllsimpleic.h"
 #include "testsupport.h"
 
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -286,6 +292,58 @@ private slots:
         QVERIFY(buy.DeleteInStockOrder(b.InStockGUID).ok);
         b = buyOrder({buyLine(QStringLiteral("LM358"), 1)});
         QCOMPARE(buy.SaveNewInStockOrder(b).orderCode, code(QStringLiteral("RK"), QStringLiteral("0002")));
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    // A writer that does not take the day's lock (an older program) stores
+    // the next number while the save waits for it: the save starts again
+    // with the number after it. (SQLite's write lock keeps every other
+    // writer out, so only a server backend can meet this.)
+    void numberTakenMeanwhile_data() { TestDb::addBackendColumn(); }
+    void numberTakenMeanwhile()
+    {
+        QFETCH(QString, backend);
+        if (backend != QLatin1String("postgres"))
+            QSKIP("only a server backend lets another writer in");
+        if (!open())
+            return;
+        const ConnParams params = DataModule1->params();
+        const QString taken = code(QStringLiteral("CK"), QStringLiteral("0001"));
+        QSemaphore inserted;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other"));
+                db.setHostName(params.host());
+                db.setPort(params.effectivePort());
+                db.setUserName(params.user);
+                db.setPassword(params.password);
+                db.setDatabaseName(params.database);
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("INSERT INTO SalesOrder (SalesOrderGUID, OrderCode) VALUES (?, ?)"));
+                    q.addBindValue(NewGuid());
+                    q.addBindValue(taken);
+                    q.exec();
+                    inserted.release();
+                    QThread::msleep(700);
+                    db.commit();
+                } else {
+                    inserted.release();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        }));
+        other->start();
+        QVERIFY(inserted.tryAcquire(1, 10000));
+        TModelSellOrderEx o = sellOrder({sellLine(QStringLiteral("LM358"), 1)});
+        const TOrderResult r = sell.SaveNewSellOrder(o);
+        other->wait();
+        QVERIFY(r.ok);
+        QCOMPARE(r.orderCode, code(QStringLiteral("CK"), QStringLiteral("0002")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SalesOrder WHERE OrderCode = ?"), {taken}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SalesOrderDetail")), 1);
+        QCOMPARE(logTitles(), QStringList{QStringLiteral("新增销售单完成") + r.orderCode});
         QCOMPARE(boxes.texts(), QStringList());
     }
 

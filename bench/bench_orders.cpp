@@ -1,0 +1,350 @@
+// Order store figures for SQLite and (when ZELKO_TEST_PG names a server)
+// PostgreSQL: the time to save a 10-line sales order with its stock
+// movements through BllSellOrder::SaveNewSellOrder (number of the day, header,
+// lines, ten stock movements, log entry, one transaction), median and 95th
+// percentile over N orders, beside the same inserts and updates run directly
+// on the connection in one transaction (header, ten lines, ten relative
+// stock updates by key, log entry).
+//
+// Usage: bench_orders [--orders N] [--items N] [--sqlite-only|--pg-only] [--set-tz]
+//   --set-tz sets TZ to ":/etc/localtime" when it is not set, so that the C
+//   library does not look at the time zone file again for every local date
+//   and time the program makes (each value read from the database).
+#include "app/datamodule.h"
+#include "app/dialect.h"
+#include "app/globals.h"
+#include "app/msgbox.h"
+#include "app/utils.h"
+#include "orders/bllsellorder.h"
+#include "orders/ordertotals.h"
+#include "stock/bllsimpleic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int g_orders = 1000;
+int g_items = 20000;
+constexpr int kLines = 10;
+
+double percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(qMin(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5)));
+}
+
+QString modelOf(int i)
+{
+    return QStringLiteral("BM%1X").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+struct Stock {
+    QStringList guids;
+};
+
+// g_items stock rows with plenty of pieces (no sale goes below zero).
+bool fillStock(TDataModule1 &m, Stock *stock)
+{
+    TBaseDbMrg &p = *m.DBOperate;
+    QSqlQuery q(m.ADOConnection1());
+    if (!q.prepare(QStringLiteral("INSERT INTO ic (ICGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, "
+                                  "PCostPrice, PPrice, StoreLocation, CompanyCode, ReplaceModel, Marking, PMemo, "
+                                  "Description, Packaging, PUnit, WarnQuantity, AddUserID, UpdateUserID, UpdateTime) "
+                                  "VALUES (?, ?, 'TI', '2024', 'SOP8', 1000000, 1, 2, 'A1', 'S01', '', '', '', '', '', "
+                                  "'PCS', 0, 1, 1, %1)")
+                       .arg(m.dialect().now()))) {
+        std::fprintf(stderr, "prepare: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    if (!p.StartBatch())
+        return false;
+    for (int i = 0; i < g_items; ++i) {
+        const QString guid = NewGuid();
+        q.bindValue(0, guid);
+        q.bindValue(1, modelOf(i));
+        if (!q.exec()) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            p.CancelBatch();
+            return false;
+        }
+        stock->guids << guid;
+    }
+    if (!p.CommitBatch())
+        return false;
+    if (m.dialect().type() == DbType::Postgres)
+        p.ExecAnSql(QStringLiteral("ANALYZE ic"));
+    return true;
+}
+
+// Ten different items of the stock.
+QList<int> pickItems(QRandomGenerator &rnd)
+{
+    QList<int> out;
+    while (out.size() < kLines) {
+        const int i = rnd.bounded(g_items);
+        if (!out.contains(i))
+            out << i;
+    }
+    return out;
+}
+
+TModelSellOrderEx orderOf(const QList<int> &items, QRandomGenerator &rnd)
+{
+    TModelSellOrderEx o;
+    o.CompanyCode = QStringLiteral("C001");
+    o.CompanyName = QStringLiteral("基准客户");
+    o.Linkman = QStringLiteral("张三");
+    o.Phone = QStringLiteral("0755-12345678");
+    o.OrderDate = QDateTime::currentDateTime();
+    o.SalesDate = o.OrderDate;
+    o.Deliverdate = o.OrderDate;
+    o.recvmoneydate = QDate::currentDate().addDays(7);
+    o.SalesUserName = QStringLiteral("bench");
+    o.TaxRate = 17;
+    for (int i : items) {
+        TModelSellOrderDetail d;
+        d.PModel = modelOf(i);
+        d.PProductor = QStringLiteral("TI");
+        d.PProductDate = QStringLiteral("2024");
+        d.PPackage = QStringLiteral("SOP8");
+        d.StoreLocation = QStringLiteral("A1");
+        d.CompanyCode = QStringLiteral("S01");
+        d.Punit = QStringLiteral("PCS");
+        d.PQuantity = rnd.bounded(1, 6);
+        d.PCostPrice = 1;
+        d.PPrice = 2.5;
+        o.Stocks << d;
+    }
+    OrderTotals::recalculate(o);
+    return o;
+}
+
+// The same rows written by hand: prepared statements on the connection,
+// stock moved by key, in one transaction.
+class Direct
+{
+public:
+    explicit Direct(TDataModule1 &m) : m_m(m), m_db(m.ADOConnection1()), m_header(m_db), m_line(m_db), m_stock(m_db), m_log(m_db)
+    {
+        m_header.prepare(QStringLiteral(
+            "INSERT INTO SalesOrder (SalesOrderGUID, OrderCode, CompanyCode, CompanyName, Linkman, Phone, Fax, Address, "
+            "OrderDate, SalesStatus, SalesDate, ReleaseMethod, SalesUserID, SalesUserName, SalePart, Deliverdate, "
+            "DepositAmount, PayStatus, PayCurrency, PayMethod, PayAmount, NeedPay, TaxRate, Deliveryman, "
+            "CarriageAmount, OthersAmount, ReceMoneyman, Remark, DataFrom, CreateTime, AddUserID, AddUserName, "
+            "UpdateUserID, UpdateTime, recvmoneydate, WithoutStock) VALUES (?, ?, ?, ?, ?, ?, '', '', ?, 2, ?, '', 0, "
+            "?, '', ?, 0, 2, 1, 1, 0, ?, ?, '', 0, 0, '', '', 1, ?, 1, 'bench', 1, ?, ?, 0)"));
+        m_line.prepare(QStringLiteral(
+            "INSERT INTO SalesOrderDetail (SalesOrderDetailGUID, PModel, PModelReplace, PProductor, PProductDate, "
+            "PPackage, Punit, PQuantity, PCostPrice, PPrice, StoreLocation, CompanyCode, PaymentAmount, "
+            "PaymentTaxAmount, PRemark, SalesOrderGUID) VALUES (?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?)"));
+        m_stock.prepare(QStringLiteral("UPDATE ic SET PQuantity = ROUND(PQuantity + ?, 4) WHERE ICGUID = ?"));
+        m_log.prepare(QStringLiteral("INSERT INTO OperationLog (LogGUID, UserID, UserName, CreateTime, OperateName, "
+                                     "OldData, NewData, OperateType, RequestIP, Status) VALUES (?, 1, 'bench', ?, ?, '', '', "
+                                     "1, 'bench', 0)"));
+    }
+
+    bool save(const TModelSellOrderEx &o, const QStringList &stockGuids, int n)
+    {
+        const SqlDialect &d = m_m.dialect();
+        auto bind = [&](QSqlQuery &q, const QVariantList &values) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, d.bindValue(values.at(i)));
+            if (q.exec())
+                return true;
+            std::fprintf(stderr, "direct: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        };
+        if (!d.begin(m_db))
+            return false;
+        const QString guid = NewGuid();
+        const QString code = QStringLiteral("DIRECT%1").arg(n, 6, 10, QLatin1Char('0'));
+        const QDateTime now = QDateTime::currentDateTime();
+        bool ok = bind(m_header, {guid, code, o.CompanyCode, o.CompanyName, o.Linkman, o.Phone, o.OrderDate, o.SalesDate,
+                                  o.SalesUserName, o.Deliverdate, o.NeedPay, o.TaxRate, now, now,
+                                  QDateTime(o.recvmoneydate, QTime(0, 0))});
+        for (int i = 0; ok && i < o.Stocks.size(); ++i) {
+            const TModelSellOrderDetail &l = o.Stocks.at(i);
+            ok = bind(m_line, {NewGuid(), l.PModel, l.PProductor, l.PProductDate, l.PPackage, l.Punit, l.PQuantity,
+                               l.PCostPrice, l.PPrice, l.StoreLocation, l.CompanyCode, l.PaymentAmount,
+                               l.PaymentTaxAmount, guid})
+                 && bind(m_stock, {-l.PQuantity, stockGuids.at(i)});
+        }
+        ok = ok && bind(m_log, {NewGuid(), now, QStringLiteral("新增销售单完成") + code});
+        if (!ok) {
+            d.rollback(m_db);
+            return false;
+        }
+        return d.commit(m_db);
+    }
+
+private:
+    TDataModule1 &m_m;
+    QSqlDatabase m_db;
+    QSqlQuery m_header, m_line, m_stock, m_log;
+};
+
+void runEngine(const QString &name, const ConnParams &params)
+{
+    std::printf("%s: %d orders of %d lines, %d stock items\n", qPrintable(name), g_orders, kLines, g_items);
+    TDataModule1 m;
+    DataModule1 = &m;
+    QString err;
+    if (!m.Connect(params, &err)) {
+        std::printf("  cannot connect: %s\n", qPrintable(err));
+        return;
+    }
+    Stock stock;
+    if (!fillStock(m, &stock)) {
+        std::printf("  filling failed\n");
+        return;
+    }
+    BllSellOrder sell;
+    Direct direct(m);
+    QRandomGenerator rnd(17);
+    QList<double> viaStore, viaDirect, noStock, movesOnly;
+    QElapsedTimer t;
+    int failed = 0;
+    // Alternating, so that both see the tables grow alike.
+    for (int n = 0; n < g_orders; ++n) {
+        const QList<int> items = pickItems(rnd);
+        TModelSellOrderEx o = orderOf(items, rnd);
+        QStringList guids;
+        for (int i : items)
+            guids << stock.guids.at(i);
+        t.start();
+        if (!direct.save(o, guids, n))
+            ++failed;
+        viaDirect << double(t.nsecsElapsed()) / 1e6;
+        t.start();
+        if (!sell.SaveNewSellOrder(o).ok)
+            ++failed;
+        viaStore << double(t.nsecsElapsed()) / 1e6;
+        if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
+            TModelSellOrderEx o2 = orderOf(items, rnd);
+            t.start();
+            if (!sell.SaveNewSellOrder(o2, {.moveStock = false}).ok)
+                ++failed;
+            noStock << double(t.nsecsElapsed()) / 1e6;
+            t.start();
+            BllSimpleIC ic;
+            m.DBOperate->StartBatch();
+            for (const auto &d : o2.Stocks) {
+                TModelsimpleIC v;
+                v.PModel = d.PModel; v.PProductor = d.PProductor; v.PProductDate = d.PProductDate; v.PPackage = d.PPackage;
+                v.StoreLocation = d.StoreLocation; v.CompanyCode = d.CompanyCode; v.PQuantity = -d.PQuantity;
+                ic.AddSimple(true, v);
+            }
+            m.DBOperate->CommitBatch();
+            movesOnly << double(t.nsecsElapsed()) / 1e6;
+        }
+    }
+    if (!noStock.isEmpty())
+        std::printf("  parts: without stock median %.2f ms, ten AddSimple median %.2f ms\n", percentile(noStock, 0.5),
+                    percentile(movesOnly, 0.5));
+    const double sm = percentile(viaStore, 0.5), sp = percentile(viaStore, 0.95);
+    const double dm = percentile(viaDirect, 0.5), dp = percentile(viaDirect, 0.95);
+    std::printf("  SaveNewSellOrder      median %7.2f ms   p95 %7.2f ms\n", sm, sp);
+    std::printf("  direct statements     median %7.2f ms   p95 %7.2f ms\n", dm, dp);
+    std::printf("  store / direct        median %7.2f x    p95 %7.2f x\n", dm > 0 ? sm / dm : 0.0, dp > 0 ? sp / dp : 0.0);
+    if (failed)
+        std::printf("  %d saves failed\n", failed);
+    m.Disconnect();
+    DataModule1 = nullptr;
+    std::fflush(stdout);
+}
+
+ConnParams pgParams(const QString &database)
+{
+    ConnParams p;
+    p.type = DbType::Postgres;
+    p.server = QStringLiteral("127.0.0.1");
+    p.user = QStringLiteral("postgres");
+    const QString spec = qEnvironmentVariable("ZELKO_TEST_PG").trimmed();
+    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const QString value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host")) p.server = value;
+        else if (key == QLatin1String("port")) p.port = value.toInt();
+        else if (key == QLatin1String("user")) p.user = value;
+        else if (key == QLatin1String("password")) p.password = value;
+    }
+    p.database = database;
+    return p;
+}
+
+bool pgAdmin(const QString &sql)
+{
+    const ConnParams p = pgParams(QStringLiteral("postgres"));
+    bool ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        db.setHostName(p.host());
+        db.setPort(p.effectivePort());
+        db.setUserName(p.user);
+        db.setPassword(p.password);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    MsgBox::setHandler([](MsgBox::Kind, const QString &, const QString &text) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return true;
+    });
+    bool sqlite = true, pg = !qEnvironmentVariable("ZELKO_TEST_PG").trimmed().isEmpty();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--orders") && i + 1 < args.size())
+            g_orders = qMax(10, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--items") && i + 1 < args.size())
+            g_items = qMax(kLines, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--sqlite-only"))
+            pg = false;
+        else if (args.at(i) == QLatin1String("--pg-only"))
+            sqlite = false;
+        else if (args.at(i) == QLatin1String("--set-tz") && !qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+    }
+    std::printf("TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ")) : "not set");
+    CurrentUserID = 1;
+    CurrentUserName = QStringLiteral("bench");
+    CurrentUserType = 0;
+
+    if (sqlite) {
+        QTemporaryDir tmp;
+        ConnParams p;
+        p.type = DbType::SQLite;
+        p.file = QDir(tmp.path()).filePath(QStringLiteral("bench_orders.db"));
+        runEngine(QStringLiteral("SQLite"), p);
+    }
+    if (pg) {
+        const QString name = QStringLiteral("zelko_bench_orders");
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (pgAdmin(QStringLiteral("CREATE DATABASE ") + name))
+            runEngine(QStringLiteral("PostgreSQL"), pgParams(name));
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    }
+    return 0;
+}
