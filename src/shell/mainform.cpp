@@ -1016,14 +1016,30 @@ void TMainForm::BtnfindClick()
     OpenUrl(this, SearchAddress(site, key));
 }
 
+// The start page of the user guide: in the program folder, beside the
+// executable, or where an installation puts it; empty when there is none.
+static QString HelpIndexFile()
+{
+    const QString index = QStringLiteral("help/index.html");
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &path : {AppPaths::file(index), appDir + QLatin1Char('/') + index,
+                                appDir + QStringLiteral("/../share/zelko/") + index}) {
+        const QFileInfo file(path);
+        if (file.isFile())
+            return file.canonicalFilePath();
+    }
+    return {};
+}
+
 void TMainForm::lblHelpClick()
 {
-    const QString help = AppPaths::file(QStringLiteral("Zelko.chm"));
-    if (!QFileInfo(help).isFile()) {
-        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("找不到帮助文件 Zelko.chm"), this);
+    const QString help = HelpIndexFile();
+    if (help.isEmpty()) {
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
+                     QStringLiteral("找不到使用帮助：程序文件夹中没有 help/index.html"), this);
         return;
     }
-    OpenUrl(this, help);
+    OpenUrl(this, QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded));
 }
 
 void TMainForm::actShowMainClick()

@@ -17,7 +17,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -792,7 +795,9 @@ private slots:
         QVERIFY(pool()->ExecAnSql(QStringLiteral("UPDATE Companys SET Linkman = ?"), {QStringLiteral("x")}) >= 0);
     }
 
-    // "关于" opens the configured product web site; "使用帮助" the help file.
+    // "关于" opens the configured product web site; "使用帮助" the user guide
+    // help/index.html: the program folder's first, then the one beside the
+    // executable, then an installation's share/zelko/help; without any a message.
     void trayAndHelp()
     {
         TMainForm f;
@@ -804,12 +809,38 @@ private slots:
         f.actAbout->trigger();
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first().toString(), QStringLiteral("https://www.zelko.example/"));
-        f.lblHelpClick();
-        QCOMPARE(boxes.shown.size(), 1);    // no help file
-        m_home->writeFile(QStringLiteral("Zelko.chm"), "ITSF");
-        f.lblHelpClick();
-        QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened.last().toLocalFile(), AppPaths::file(QStringLiteral("Zelko.chm")));
+
+        const QString appDir = QCoreApplication::applicationDirPath();
+        const QStringList guides{m_home->file(QStringLiteral("help")), appDir + QStringLiteral("/help"),
+                                 appDir + QStringLiteral("/../share/zelko/help")};
+        for (const QString &dir : guides)
+            QVERIFY2(!QFileInfo::exists(dir), qPrintable(dir + QStringLiteral(" is left from an earlier run")));
+        auto removeGuides = qScopeGuard([&] {
+            for (const QString &dir : guides)
+                QDir(dir).removeRecursively();
+            QDir().rmdir(appDir + QStringLiteral("/../share/zelko"));
+            QDir().rmdir(appDir + QStringLiteral("/../share"));
+        });
+        for (const QString &dir : guides) {
+            QVERIFY(QDir().mkpath(dir));
+            QFile index(dir + QStringLiteral("/index.html"));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("<!DOCTYPE html><title>使用帮助</title>");
+        }
+        for (const QString &dir : guides) {
+            const qsizetype opened = m_opened.size();
+            f.lblHelpClick();
+            QCOMPARE(m_opened.size(), opened + 1);
+            const QUrl url = m_opened.last();
+            QVERIFY(url.isLocalFile());
+            QCOMPARE(url.toLocalFile(), QFileInfo(dir + QStringLiteral("/index.html")).canonicalFilePath());
+            QVERIFY(QDir(dir).removeRecursively());
+        }
+        QVERIFY(boxes.shown.isEmpty());
+        f.lblHelpClick();    // no guide anywhere
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().text.contains(QStringLiteral("找不到使用帮助")));
+        QCOMPARE(m_opened.size(), 4);
         // Escape does not end the program.
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
