@@ -31,9 +31,11 @@ public:
     QString moneyFromText(const QString &expr) const override
     {
         // A cast reads the leading number of any text (0 for none), so text
-        // with anything but digits, signs and points reads as NULL first.
-        return QStringLiteral("(CASE WHEN TRIM(%1) = '' OR TRIM(%1) GLOB '*[^0-9.+-]*' THEN NULL "
-                              "ELSE CAST(TRIM(%1) AS REAL) END)")
+        // with anything but digits, signs and points reads as NULL first; the
+        // blanks around a number are trimmed only when there are any.
+        return QStringLiteral("(CASE WHEN %1 GLOB '*[^0-9.+-]*' THEN (CASE WHEN TRIM(%1) = '' OR TRIM(%1) GLOB "
+                              "'*[^0-9.+-]*' THEN NULL ELSE CAST(TRIM(%1) AS REAL) END) WHEN %1 = '' THEN NULL "
+                              "ELSE CAST(%1 AS REAL) END)")
             .arg(expr);
     }
 
@@ -166,8 +168,14 @@ public:
         QString phrase = text;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         const QString fts = table + QStringLiteral("_search");
-        return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
-                {QStringLiteral("{%1} : \"%2\"").arg(columns.join(QLatin1Char(' ')), phrase)}};
+        // The trigram index folds every letter; LIKE, as the exact and prefix
+        // searches, only ASCII letters. The index finds the candidates and
+        // LIKE keeps those the other modes would find too.
+        const SqlCond like = SqlDialect::containsMatch(table, key, columns, text);
+        QVariantList params{QStringLiteral("{%1} : \"%2\"").arg(columns.join(QLatin1Char(' ')), phrase)};
+        params << like.params;
+        return {QStringLiteral("(%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?) AND %4)").arg(table, key, fts, like.sql),
+                params};
     }
     QStringList adminTriggerSql() const override
     {
@@ -410,6 +418,13 @@ std::unique_ptr<SqlDialect> SqlDialect::create(DbType type)
     case DbType::MSSql: return std::make_unique<MSSqlDialect>();
     }
     return std::make_unique<MSSqlDialect>();
+}
+
+bool SqlDialect::isTypeName(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    return n == QLatin1String("sqlite") || n == QLatin1String("postgres") || n == QLatin1String("postgresql")
+           || n == QLatin1String("pg") || n == QLatin1String("mssql");
 }
 
 DbType SqlDialect::typeFromName(const QString &name)

@@ -192,7 +192,7 @@ int TFinanceListForm::ColumnOf(const QString &field) const
     return -1;
 }
 
-void TFinanceListForm::updateFooter(TGridFooter *f, const TQueryTableModel *m, const QList<ListColumn> &cols)
+void TFinanceListForm::updateFooter(TGridFooter *f, const TPoolQuery &q, const QList<ListColumn> &cols)
 {
     f->clear();
     if (!cols.isEmpty())
@@ -200,10 +200,14 @@ void TFinanceListForm::updateFooter(TGridFooter *f, const TQueryTableModel *m, c
     for (int c = 0; c < cols.size(); ++c) {
         if (cols.at(c).sumDecimals < 0)
             continue;
-        // Summed as the stored four-decimal amounts, not as raw doubles.
+        // The stored amounts have four decimals: their sum is exact enough
+        // in long double and is rounded once.
+        const int field = q.fieldIndex(cols.at(c).field);
         long double sum = 0;
-        for (int r = 0; r < m->rowCount(); ++r)
-            sum += Store::readAmount(m->value(r, cols.at(c).field));
+        if (field >= 0)
+            for (const QVariantList &row : q.rows())
+                if (const QVariant &v = row.at(field); !v.isNull())
+                    sum += v.toDouble();
         f->setText(c, QString::number(Store::amount(double(sum)), 'f', cols.at(c).sumDecimals));
     }
 }
@@ -215,15 +219,19 @@ QString TFinanceListForm::FooterText(int column) const
 
 void TFinanceListForm::showRows(TPoolQuery &q)
 {
+    updateFooter(footer, q, m_columns);
     model->setRows(q);
-    updateFooter(footer, model, m_columns);
+    // The rows follow the sort marker the user chose (or the layout brought back).
+    const QHeaderView *h = DBGridEh1->horizontalHeader();
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < model->columnCount())
+        model->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
     lblCount->setText(QStringLiteral("共 %1 条").arg(model->rowCount()));
 }
 
 void TFinanceListForm::showDetail(TPoolQuery &q)
 {
+    updateFooter(detailFooter, q, m_detailColumns);
     detailModel->setRows(q);
-    updateFooter(detailFooter, detailModel, m_detailColumns);
     DetailPanel->show();
 }
 

@@ -105,7 +105,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void updateFooter(TGridFooter *f, const TQueryTableModel *m, const QList<ListColumn> &cols);
+    void updateFooter(TGridFooter *f, const TPoolQuery &q, const QList<ListColumn> &cols);
     void currentChanged();
 
     QString m_section;

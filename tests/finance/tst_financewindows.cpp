@@ -36,13 +36,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
@@ -573,26 +571,6 @@ private slots:
                         {QStringLiteral("导出余额")})
                      .toInt(),
                  1);
-
-        if (!qEnvironmentVariableIsEmpty("ZELKO_SCREENSHOT_DIR") && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            for (int i = 0; i < 4; ++i) {
-                TModelBalance b;
-                b.TradeDate = QDate::currentDate().addDays(-i).startOfDay();
-                b.TradeAddress = i % 2 ? QStringLiteral("招商银行") : QStringLiteral("现金柜");
-                b.Recv = 12000 + 350.5 * i;
-                b.Pay = 4200 + 99.9 * i;
-                b.Balance = b.Recv - b.Pay;
-                b.remark = QStringLiteral("第%1笔").arg(i + 1);
-                BllBalance().AddBalance(b);
-            }
-            list.resize(1280, 560);
-            list.Query();
-            list.DBGridEh1->selectRow(1);
-            QTest::qWait(500);
-            list.grab().save(qEnvironmentVariable("ZELKO_SCREENSHOT_DIR") + QStringLiteral("/balance-list.png"));
-            QScreen *s = QGuiApplication::primaryScreen();
-            s->grabWindow(0).save(qEnvironmentVariable("ZELKO_SCREENSHOT_DIR") + QStringLiteral("/balance-screen.png"));
-        }
     }
 
     // ---- layouts
