@@ -56,9 +56,23 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Writes one line (and its first quote, and the hand-over notice) with the
-// given time; value is completed as stored. The caller runs the transaction.
-bool insertLine(TBaseDbMrg *p, TModelQuotePrice &v, const QDateTime &now, const TQuoteHandOver &handOver)
+// Rows per multi-row INSERT: few round trips, and fewer bound values per
+// statement than any backend allows (SQL Server: 2100, older SQLite: 999).
+constexpr int kLinesPerInsert = 40;     // 22 values each
+constexpr int kQuotesPerInsert = 100;   // 9 values each
+
+const char *const kLineColumns =
+    "INSERT INTO QuotePrice (QuotePriceGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, PMemo, "
+    "CompanyCode, Linkman, Phone, ExpectPrice, QuotePrice, Remark, AddUserID, AddUserName, CreateTime, "
+    "UpdateUserID, UpdateTime, Finished, OrderLevel, huoqi, QuoteType) VALUES ";
+constexpr int kLineValues = 22;
+const char *const kQuoteColumns =
+    "INSERT INTO QuoteBao (QuotePriceGUID, BaoCmpCode, BaoLinkMan, BaoPhone, QuotePrice, AddTime, Remark, "
+    "AddUserID, AddUserName) VALUES ";
+constexpr int kQuoteValues = 9;
+
+// Completes a line as it is stored at `now`: key, adder, responsible, times, Finished.
+void complete(TModelQuotePrice &v, const QDateTime &now, const TQuoteHandOver &handOver)
 {
     if (v.QuotePriceGUID.trimmed().isEmpty())
         v.QuotePriceGUID = NewGuid();
@@ -74,45 +88,78 @@ bool insertLine(TBaseDbMrg *p, TModelQuotePrice &v, const QDateTime &now, const 
     v.UpdateTime = now;
     v.Finished = quoted(v) ? 1 : 0;
     v.PQuantity = amount(v.PQuantity);
+}
 
-    const int n = p->ExecAnSql(
-        QStringLiteral("INSERT INTO QuotePrice (QuotePriceGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, "
-                       "PMemo, CompanyCode, Linkman, Phone, ExpectPrice, QuotePrice, Remark, AddUserID, AddUserName, "
-                       "CreateTime, UpdateUserID, UpdateTime, Finished, OrderLevel, huoqi, QuoteType) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {v.QuotePriceGUID, column(kLines, QStringLiteral("PModel"), v.PModel),
-         column(kLines, QStringLiteral("PProductor"), v.PProductor),
-         column(kLines, QStringLiteral("PProductDate"), v.PProductDate),
-         column(kLines, QStringLiteral("PPackage"), v.PPackage), v.PQuantity,
-         column(kLines, QStringLiteral("PMemo"), v.PMemo), column(kLines, QStringLiteral("CompanyCode"), v.CompanyCode),
-         column(kLines, QStringLiteral("Linkman"), v.Linkman), column(kLines, QStringLiteral("Phone"), v.Phone),
-         column(kLines, QStringLiteral("ExpectPrice"), v.ExpectPrice),
-         column(kLines, QStringLiteral("QuotePrice"), v.QuotePrice), column(kLines, QStringLiteral("Remark"), v.Remark),
-         v.AddUserID, column(kLines, QStringLiteral("AddUserName"), v.AddUserName), now, v.UpdateUserID, now,
-         int(v.Finished), column(kLines, QStringLiteral("OrderLevel"), v.OrderLevel),
-         column(kLines, QStringLiteral("huoqi"), v.huoqi), int(v.QuoteType)});
-    if (n != 1)
-        return false;
-    if (v.Finished == 1) {
-        const int q = p->ExecAnSql(
-            QStringLiteral("INSERT INTO QuoteBao (QuotePriceGUID, BaoCmpCode, BaoLinkMan, BaoPhone, QuotePrice, AddTime, "
-                           "Remark, AddUserID, AddUserName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {v.QuotePriceGUID, column(kQuotes, QStringLiteral("BaoCmpCode"), v.BaoCmpCode),
-             column(kQuotes, QStringLiteral("BaoLinkMan"), v.BaoLinkMan),
-             column(kQuotes, QStringLiteral("BaoPhone"), v.BaoPhone),
-             column(kQuotes, QStringLiteral("QuotePrice"), v.QuotePrice), now,
-             column(kQuotes, QStringLiteral("Remark"), v.Remark), v.AddUserID,
-             column(kQuotes, QStringLiteral("AddUserName"), v.AddUserName)});
-        if (q != 1)
+QVariantList lineValues(const TModelQuotePrice &v)
+{
+    return {v.QuotePriceGUID, column(kLines, QStringLiteral("PModel"), v.PModel),
+            column(kLines, QStringLiteral("PProductor"), v.PProductor),
+            column(kLines, QStringLiteral("PProductDate"), v.PProductDate),
+            column(kLines, QStringLiteral("PPackage"), v.PPackage), v.PQuantity,
+            column(kLines, QStringLiteral("PMemo"), v.PMemo), column(kLines, QStringLiteral("CompanyCode"), v.CompanyCode),
+            column(kLines, QStringLiteral("Linkman"), v.Linkman), column(kLines, QStringLiteral("Phone"), v.Phone),
+            column(kLines, QStringLiteral("ExpectPrice"), v.ExpectPrice),
+            column(kLines, QStringLiteral("QuotePrice"), v.QuotePrice), column(kLines, QStringLiteral("Remark"), v.Remark),
+            v.AddUserID, column(kLines, QStringLiteral("AddUserName"), v.AddUserName), v.CreateTime, v.UpdateUserID,
+            v.UpdateTime, int(v.Finished), column(kLines, QStringLiteral("OrderLevel"), v.OrderLevel),
+            column(kLines, QStringLiteral("huoqi"), v.huoqi), int(v.QuoteType)};
+}
+
+// The first quote of a line: its quoting party and price, stamped with the line's UpdateTime.
+QVariantList firstQuoteValues(const TModelQuotePrice &v)
+{
+    return {v.QuotePriceGUID, column(kQuotes, QStringLiteral("BaoCmpCode"), v.BaoCmpCode),
+            column(kQuotes, QStringLiteral("BaoLinkMan"), v.BaoLinkMan),
+            column(kQuotes, QStringLiteral("BaoPhone"), v.BaoPhone),
+            column(kQuotes, QStringLiteral("QuotePrice"), v.QuotePrice), v.UpdateTime,
+            column(kQuotes, QStringLiteral("Remark"), v.Remark), v.AddUserID,
+            column(kQuotes, QStringLiteral("AddUserName"), v.AddUserName)};
+}
+
+// Inserts the rows (each `width` values) with statements of at most `perInsert`
+// rows each; false unless every row was inserted.
+bool insertRows(TBaseDbMrg *p, const char *head, int width, int perInsert, const QList<QVariantList> &rows)
+{
+    const QString tuple = QLatin1Char('(') + placeholders(width) + QLatin1Char(')');
+    for (qsizetype at = 0; at < rows.size(); at += perInsert) {
+        const qsizetype n = qMin<qsizetype>(perInsert, rows.size() - at);
+        QString sql = QString::fromLatin1(head);
+        QVariantList params;
+        params.reserve(n * width);
+        for (qsizetype i = 0; i < n; ++i) {
+            sql += i ? QStringLiteral(", ") + tuple : tuple;
+            params << rows.at(at + i);
+        }
+        if (p->ExecAnSql(sql, params) != n)
             return false;
     }
-    if (handOver.receiverId > 0) {
+    return true;
+}
+
+// Writes the completed lines with their first quotes and, when handed over,
+// one notice each. The caller runs the transaction.
+bool insertLines(TBaseDbMrg *p, const TModelQuotePriceList &lines, const TQuoteHandOver &handOver)
+{
+    QList<QVariantList> lineRows, quoteRows;
+    lineRows.reserve(lines.size());
+    for (const TModelQuotePrice &v : lines) {
+        lineRows << lineValues(v);
+        if (v.Finished == 1)
+            quoteRows << firstQuoteValues(v);
+    }
+    if (!insertRows(p, kLineColumns, kLineValues, kLinesPerInsert, lineRows)
+        || !insertRows(p, kQuoteColumns, kQuoteValues, kQuotesPerInsert, quoteRows))
+        return false;
+    if (handOver.receiverId <= 0)
+        return true;
+    const QString title = column(QStringLiteral("noticeinfo"), QStringLiteral("title"),
+                                 QStringLiteral("用户:") + handOver.senderName + QStringLiteral("向你发送询价"));
+    for (const TModelQuotePrice &v : lines) {
         TModelNotice notice;
         notice.noticeguid = v.QuotePriceGUID;
         notice.message = v.QuotePriceGUID;
-        notice.title = column(QStringLiteral("noticeinfo"), QStringLiteral("title"),
-                              QStringLiteral("用户:") + handOver.senderName + QStringLiteral("向你发送询价"));
-        notice.createtime = now;
+        notice.title = title;
+        notice.createtime = v.CreateTime;
         notice.receuserid = handOver.receiverId;
         notice.noticetype = 6;
         if (!BllNotice().AddNotice(notice))
@@ -333,17 +380,10 @@ bool BllQuotePrice::addLines(TModelQuotePriceList &values, const TQuoteHandOver 
         return true;
     TModelQuotePriceList work = values;
     const QDateTime now = QDateTime::currentDateTime();
-    qsizetype failed = -1;
-    const bool ok = inBatch(p, [&] {
-        for (qsizetype i = 0; i < work.size(); ++i)
-            if (!insertLine(p, work[i], now, handOver)) {
-                failed = i;
-                return false;
-            }
-        return true;
-    });
-    if (!ok) {
-        setError(error, (failed >= 0 ? lineText(failed) : QString()) + QStringLiteral("写入数据库失败，没有保存任何记录"));
+    for (TModelQuotePrice &v : work)
+        complete(v, now, handOver);
+    if (!inBatch(p, [&] { return insertLines(p, work, handOver); })) {
+        setError(error, QStringLiteral("写入数据库失败，没有保存任何记录"));
         return false;
     }
     values = work;

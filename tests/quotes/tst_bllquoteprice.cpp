@@ -312,17 +312,33 @@ private slots:
         clash.QuotePriceGUID = first.QuotePriceGUID;
         lines = {line(QStringLiteral("A1"), QStringLiteral("1")), clash};
         QVERIFY(!store.AddQuotePriceList(lines, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("第 2 行：写入数据库失败")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("写入数据库失败，没有保存任何记录"));
         QVERIFY(lines.first().QuotePriceGUID.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuotePrice")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuoteBao")), 0);
         QCOMPARE(boxes.count(MsgBox::Error), 1); // the database error itself
+        boxes.clear();
 
-        lines = {line(QStringLiteral("A1"), QStringLiteral("1")), line(QStringLiteral("A2"))};
+        // Many lines go in several statements: a clash late in the list still
+        // takes back the lines before it; without it all of them arrive, each
+        // quoted one with exactly its own quote.
+        lines.clear();
+        for (int i = 0; i < 95; ++i)
+            lines << line(QStringLiteral("M%1").arg(i), i % 3 ? QString() : QString::number(i));
+        lines[90].QuotePriceGUID = first.QuotePriceGUID;
+        QVERIFY(!store.AddQuotePriceList(lines, &error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuotePrice")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuoteBao")), 0);
+        lines[90].QuotePriceGUID.clear();
         QVERIFY(store.AddQuotePriceList(lines, &error));
         QVERIFY(error.isEmpty());
-        QCOMPARE(lines.at(0).CreateTime, lines.at(1).CreateTime);
+        QCOMPARE(lines.at(0).CreateTime, lines.at(94).CreateTime);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuotePrice")), 96);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuotePrice WHERE Finished IS NULL")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuotePrice q JOIN QuoteBao b ON q.QuotePriceGUID = "
+                                      "b.QuotePriceGUID AND q.QuotePrice = b.QuotePrice AND q.Finished = 1")),
+                 32);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM QuoteBao")), 32);
     }
 
     // Handing lines to a colleague makes him responsible for them and gives
