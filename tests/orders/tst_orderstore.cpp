@@ -2,6 +2,7 @@
 // rows as stored and read back, the units of work for sales and purchase
 // orders with their stock movements and shortage records, receipts, change
 // descriptions, and failures that leave nothing half done.
+#include "accounts/bllnotice.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
 #include "app/store.h"
@@ -411,6 +412,14 @@ private slots:
         TPoolQuery list;
         QVERIFY(ic.QryStock(0, {.models = {QStringLiteral("LM358")}, .match = TStockCriteria::Match::Exact}, &list));
         QCOMPARE(list.value(QStringLiteral("scount")).toInt(), 1);
+        // The reminders list it as due for payment (due 2024-05-24).
+        bool ok = false;
+        const TModelReminderList due = BllNotice().GetReminders(7, false, QDate(2024, 5, 22), &ok);
+        QVERIFY(ok);
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due.first().message, o.SalesOrderGUID);
+        QVERIFY(due.first().title.contains(r.orderCode));
+        QVERIFY(BllNotice().GetReminders(7, false, QDate(2024, 5, 20), &ok).isEmpty());
         QCOMPARE(boxes.texts(), QStringList());
     }
 
