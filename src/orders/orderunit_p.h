@@ -178,6 +178,7 @@ TOrderError saveNew(TBaseDbMrg *p, const QString &table, const QString &dayKey, 
     TOrderError error = TOrderError::Database;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         bool headerFailed = false;
+        const bool reported = report || attempt == attempts - 1;
         error = TOrderError::Database;
         const bool ok = Store::inBatch(p, [&] {
             if (options.autoNumber) {
@@ -193,15 +194,18 @@ TOrderError saveNew(TBaseDbMrg *p, const QString &table, const QString &dayKey, 
                 if (readFailed)
                     return false;
             }
-            return body(report || attempt == attempts - 1, headerFailed);
+            return body(reported, headerFailed);
         });
         if (ok)
             return TOrderError::None;
-        if (!headerFailed || attempts == 1)
+        // Only a header insert that failed quietly is looked at again.
+        if (!headerFailed || reported)
             break;
         bool readFailed = false;
         if (OrderNumber::exists(table, code, &readFailed))
             atLeast = OrderNumber::format(dayKey, OrderNumber::sequenceOf(code, dayKey) + 1);
+        else if (readFailed)
+            break;
         else
             report = true;  // not a clash: once more, with the database's message
     }

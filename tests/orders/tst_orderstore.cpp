@@ -655,6 +655,26 @@ private slots:
         QCOMPARE(stock(QStringLiteral("AAA")), 6.0);
         QCOMPARE(stock(QStringLiteral("BBB")), -2.0);
         QCOMPARE(missing(QStringLiteral("BBB")), 2.0);
+
+        // A header that cannot be stored is reported once, not retried as a
+        // number clash.
+        const QStringList headerTrigger = backend == QLatin1String("postgres")
+            ? QStringList{QStringLiteral("CREATE FUNCTION boom2() RETURNS trigger AS $$ BEGIN IF NEW.companyname = 'BOOM' "
+                                         "THEN RAISE EXCEPTION 'header refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"),
+                          QStringLiteral("CREATE TRIGGER boom2 BEFORE INSERT ON SalesOrder FOR EACH ROW "
+                                         "EXECUTE FUNCTION boom2()")}
+            : QStringList{QStringLiteral("CREATE TRIGGER boom2 BEFORE INSERT ON SalesOrder WHEN NEW.CompanyName = 'BOOM' "
+                                         "BEGIN SELECT RAISE(ABORT, 'header refused'); END")};
+        for (const QString &sql : headerTrigger)
+            QVERIFY2(pool()->ExecAnSql(sql) >= 0, qPrintable(sql));
+        boxes.clear();
+        TModelSellOrderEx refused = sellOrder({sellLine(QStringLiteral("AAA"), 1)});
+        refused.CompanyName = QStringLiteral("BOOM");
+        QCOMPARE(sell.SaveNewSellOrder(refused).error, TOrderError::Database);
+        QCOMPARE(boxes.count(MsgBox::Error), 1);
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("header refused")));
+        QCOMPARE(stock(QStringLiteral("AAA")), 6.0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SalesOrder")), 1);
     }
 
     // Receipts add to the stored amount and the status follows the stored
