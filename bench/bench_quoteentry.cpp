@@ -5,6 +5,7 @@
 // in one transaction with prepared statements, the natural lower bound.
 //
 //   bench_quoteentry [--lines N] [--runs N]
+//   bench_quoteentry --shots DIR    saves pictures of the four windows (layout checks)
 #include "accounts/windows.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
@@ -14,6 +15,7 @@
 #include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "quotes/quoteentryfrm.h"
+#include "quotes/quotefileforms.h"
 #include "quotes/quotewindows.h"
 
 #include <QApplication>
@@ -197,6 +199,44 @@ void runEngine(const QString &name, const ConnParams &params)
     DataModule1 = nullptr;
 }
 
+// Pictures of the windows as they first show, with a few sample lines.
+int shots(const QString &dir)
+{
+    QTemporaryDir db;
+    TDataModule1 m;
+    DataModule1 = &m;
+    ConnParams p;
+    p.type = DbType::SQLite;
+    p.file = db.filePath(QStringLiteral("shots.db"));
+    QString err;
+    if (!m.Connect(p, &err))
+        return std::fprintf(stderr, "%s\n", qPrintable(err)), 1;
+    CurrentUserID = 1;
+    CurrentUserName = QStringLiteral("admin");
+    CurrentUserType = 1;
+    InstallQuoteWindows();
+    auto *input = Windows::find<TQuotePriceInputFrm>();
+    input->edtcode->setText(QStringLiteral("KH-0001"));
+    input->lbllinkman->setText(QStringLiteral("张三"));
+    input->lbltel->setText(QStringLiteral("0755-83000000"));
+    for (int i = 0; i < 3; ++i)
+        input->AddGridRow({QStringLiteral("LM358DR%1").arg(i), QStringLiteral("1000"), QStringLiteral("TI"),
+                           QStringLiteral("SOP8"), QStringLiteral("2024+"), QStringLiteral("0.8"), QStringLiteral("0.75"),
+                           QStringLiteral("含税"), QStringLiteral("现货"), QStringLiteral("高")});
+    QList<QWidget *> windows{input, Windows::find<TquotemypriceFrm>(), Windows::find<TQuotePriceImportForm>(),
+                             Windows::find<TQuotePriceOutputForm>(), Windows::find<TQuoteIOChoiceForm>()};
+    for (QWidget *w : windows) {
+        w->show();
+        QApplication::processEvents();
+        w->grab().save(dir + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+        std::printf("%s %dx%d\n", qPrintable(w->objectName()), w->frameGeometry().width(), w->frameGeometry().height());
+        w->hide();
+    }
+    input->ExcelGrid1->SetRowCount(0);
+    DataModule1 = nullptr;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -217,6 +257,8 @@ int main(int argc, char *argv[])
             g_lines = qMax(1, args.at(++i).toInt());
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
             g_runs = qMax(1, args.at(++i).toInt());
+        if (args.at(i) == QLatin1String("--shots") && i + 1 < args.size())
+            return shots(args.at(i + 1));
     }
     // The confirmation is answered yes; the totals are printed, not shown.
     MsgBox::setHandler([](MsgBox::Kind kind, const QString &, const QString &text) {

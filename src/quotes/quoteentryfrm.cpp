@@ -524,11 +524,6 @@ bool TQuoteEntryForm::save(bool confirm)
         lbltel->setFocus();
         return false;
     }
-    if (ExcelGrid1->RowCount() == 0) {
-        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("请先录入询报价记录"), this);
-        lblpmodel->setFocus();
-        return false;
-    }
     // The partner boxes first, so that their message does not name a grid row.
     TModelQuotePrice probe;
     probe.QuotePrice = m_kind == QuoteKind::Own ? QStringLiteral("1") : QString();
@@ -540,6 +535,11 @@ bool TQuoteEntryForm::save(bool confirm)
         return false;
     }
     TQuoteGridLines grid = GridLines();
+    if (grid.total() == 0) {
+        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("请先录入询报价记录"), this);
+        lblpmodel->setFocus();
+        return false;
+    }
     for (int i = 0; i < grid.lines.size(); ++i) {
         problem = BllQuotePrice::CheckQuotePrice(grid.lines.at(i));
         if (!problem.isEmpty()) {
