@@ -185,6 +185,8 @@ void TEmpEditFrm::FormShow()
         edttel->setText(oldaccount.Tel);
     }
     Checkrule(this);
+    // Only an administrator makes or unmakes administrators (the store checks it too).
+    chkadmin->setEnabled(CurrentUserType == 1);
     edtusername->setFocus();
     m_shown = snapshot();
 }
@@ -233,8 +235,9 @@ bool TEmpEditFrm::btnsaveClick()
         edtusername->setFocus();
         return false;
     }
-    const QString password = edtpassword->text().trimmed();
-    if (password != edtconfirmpassword->text().trimmed()) {
+    // The password as typed: the login does not trim it either.
+    const QString password = edtpassword->text();
+    if (password != edtconfirmpassword->text()) {
         MsgBox::show(MsgBox::Info, kHint, QStringLiteral("两次密码必须相同"), this);
         return false;
     }
@@ -291,8 +294,10 @@ bool TEmpEditFrm::btnsaveClick()
         dataRights.append(r);
     }
 
-    if (!store.SaveAccount(account, !password.isEmpty(), rights, dataRights)) {
-        MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("保存失败"), this);
+    QString why;
+    if (!store.SaveAccount(account, !password.isEmpty(), rights, dataRights, &why)) {
+        MsgBox::show(MsgBox::Error, QStringLiteral("警告"),
+                     why.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败：") + why, this);
         return false;
     }
     MsgBox::show(MsgBox::Info, kHint, QStringLiteral("保存成功"), this);

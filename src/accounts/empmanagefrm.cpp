@@ -325,8 +325,11 @@ void TEmpManageFrm::BtnDeleteClick()
     const TmodelAccount account = *row;
     if (!MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("请问确定要删除该用户吗？"), this))
         return;
-    if (BllEmpManage().DeleteAccount(account.UserID))
+    QString why;
+    if (BllEmpManage().DeleteAccount(account.UserID, &why))
         BllOperateLog().AddLog(QStringLiteral("删除用户") + account.UserName, QString(), QString(), 3, 0);
+    else if (!why.isEmpty())
+        MsgBox::warn(why, this);
     OpenQuery();
 }
 
@@ -338,9 +341,12 @@ void TEmpManageFrm::BtnchangeStatusClick()
     const TmodelAccount account = *row;
     const int status = account.AccountStatus == 2 ? 1 : 2;
     const QString word = status == 1 ? QStringLiteral("启用") : QStringLiteral("禁用");
-    if (BllEmpManage().SetAccountStatus(account.UserID, status))
+    QString why;
+    if (BllEmpManage().SetAccountStatus(account.UserID, status, &why))
         BllOperateLog().AddLog(QStringLiteral("切换用户") + account.UserName + QStringLiteral("状态为") + word,
                                QString(), QString(), 0, 0);
+    else if (!why.isEmpty())
+        MsgBox::warn(why, this);
     OpenQuery();
 }
 
@@ -351,7 +357,11 @@ void TEmpManageFrm::btnchangevalidationClick()
         return;
     const TmodelAccount account = *row;
     const int type = account.ValidationType == 2 ? 1 : 2;
-    if (BllEmpManage().SetValidationType(account.UserID, type))
+    QString why;
+    if (!BllEmpManage().SetValidationType(account.UserID, type, &why)) {
+        if (!why.isEmpty())
+            MsgBox::warn(why, this);
+    } else
         BllOperateLog().AddLog(QStringLiteral("切换用户:") + account.UserName + QStringLiteral("验证类型为")
                                    + TEmpAccountModel::validationText(type),
                                QString(), QString(), 0, 0);

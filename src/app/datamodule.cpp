@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +64,19 @@ void TDataModule1::Disconnect()
 bool TDataModule1::Connect(const ConnParams &p, QString *error)
 {
     Disconnect();
+    if (p.type == DbType::SQLite) {
+        // A file that is not a database is never opened (SQLite would write
+        // to it as soon as the schema is made).
+        QFile f(p.file);
+        if (f.exists() && f.size() > 0) {
+            const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+            if (head != QByteArray("SQLite format 3\0", 16)) {
+                if (error)
+                    *error = QStringLiteral("文件不是数据库文件");
+                return false;
+            }
+        }
+    }
     m_params = p;
     m_dialect = SqlDialect::create(p.type);
     QString err;

@@ -168,8 +168,14 @@ public:
         QString phrase = text;
         phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         const QString fts = table + QStringLiteral("_search");
-        return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
-                {QStringLiteral("{%1} : \"%2\"").arg(columns.join(QLatin1Char(' ')), phrase)}};
+        // The trigram index folds every letter; LIKE, as the exact and prefix
+        // searches, only ASCII letters. The index finds the candidates and
+        // LIKE keeps those the other modes would find too.
+        const SqlCond like = SqlDialect::containsMatch(table, key, columns, text);
+        QVariantList params{QStringLiteral("{%1} : \"%2\"").arg(columns.join(QLatin1Char(' ')), phrase)};
+        params << like.params;
+        return {QStringLiteral("(%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?) AND %4)").arg(table, key, fts, like.sql),
+                params};
     }
     QStringList adminTriggerSql() const override
     {
@@ -412,6 +418,13 @@ std::unique_ptr<SqlDialect> SqlDialect::create(DbType type)
     case DbType::MSSql: return std::make_unique<MSSqlDialect>();
     }
     return std::make_unique<MSSqlDialect>();
+}
+
+bool SqlDialect::isTypeName(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    return n == QLatin1String("sqlite") || n == QLatin1String("postgres") || n == QLatin1String("postgresql")
+           || n == QLatin1String("pg") || n == QLatin1String("mssql");
 }
 
 DbType SqlDialect::typeFromName(const QString &name)

@@ -27,6 +27,8 @@ public:
     static std::unique_ptr<SqlDialect> create(DbType type);
     // "sqlite", "postgres", "mssql"; an unknown or empty text means mssql (existing settings files).
     static DbType typeFromName(const QString &name);
+    // Whether the text is one of the accepted backend names.
+    static bool isTypeName(const QString &name);
     static QString nameOf(DbType type);
 
     virtual DbType type() const = 0;

@@ -1,8 +1,10 @@
 #include "querypool.h"
 
+#include "debuglog.h"
 #include "dialect.h"
 #include "msgbox.h"
 #include "schemadef.h"
+#include "store.h"
 #include "zelkoerror.h"
 
 #include <QMutexLocker>
@@ -32,6 +34,14 @@ QString errorTextOf(const QSqlError &e)
     if (!d.isEmpty() && !t.contains(d))
         t = d + QStringLiteral(": ") + t;
     return t;
+}
+
+// Every text reaches the database through the store boundary's sanitiser:
+// no NUL or other control characters, no lone surrogates. Stored texts and
+// search patterns are cleaned alike, so a search finds what was stored.
+QVariant cleanValue(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString ? QVariant(Store::clean(v.toString())) : v;
 }
 
 } // namespace
@@ -87,9 +97,32 @@ TBaseDbMrg::~TBaseDbMrg()
         m_dialect->rollback(m_conn);
 }
 
+QString TBaseDbMrg::UserMessage(const QString &message)
+{
+    // What the database said, without the statement, its values or the
+    // driver's detail lines (PostgreSQL adds "LINE 1: <statement>", "DETAIL:
+    // Key (...)=(value)" and the like): those go to the day log only.
+    QString first = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const char *cut : {" LINE ", " DETAIL:", " HINT:", " QUERY:", " CONTEXT:"}) {
+        const qsizetype at = first.indexOf(QLatin1String(cut));
+        if (at > 0)
+            first.truncate(at);
+    }
+    if (first.startsWith(QLatin1String("ERROR:")))
+        first = first.mid(6).trimmed();
+    return first;
+}
+
 void TBaseDbMrg::ReportError(const QString &className, const QString &message)
 {
-    MsgBox::error(QStringLiteral("异常类型<") + className + QStringLiteral(">;") + message);
+    MsgBox::error(QStringLiteral("异常类型<") + className + QStringLiteral(">;") + UserMessage(message));
+}
+
+void TBaseDbMrg::reportStatementError(const QString &className, const QString &message, const QString &sql)
+{
+    ExceptionLog::Log(QStringLiteral("数据库错误<") + className + QStringLiteral(">;") + message
+                      + QStringLiteral(";SQL:") + sql);
+    ReportError(className, message);
 }
 
 TPoolQuery *TBaseDbMrg::GetAnQuery(const QString &name)
@@ -186,10 +219,10 @@ bool TBaseDbMrg::run(TPoolQuery *q, const QString &sql, const QVariantList &para
         if (!query)
             return false;
         for (int i = 0; i < params.size(); ++i)
-            query->bindValue(i, m_dialect->bindValue(params.at(i)));
+            query->bindValue(i, m_dialect->bindValue(cleanValue(params.at(i))));
         for (const auto &p : named) {
             const QString key = p.first.startsWith(QLatin1Char(':')) ? p.first : QLatin1Char(':') + p.first;
-            query->bindValue(key, m_dialect->bindValue(p.second));
+            query->bindValue(key, m_dialect->bindValue(cleanValue(p.second)));
         }
         ok = query->exec();
     }
@@ -235,7 +268,7 @@ TPoolQuery *TBaseDbMrg::open(TPoolQuery *q, const QString &sql, const QVariantLi
     QString cls, text;
     if (!run(q, sql, params, named, true, &cls, &text)) {
         q->close();
-        ReportError(cls, text);
+        reportStatementError(cls, text, sql);
     }
     return q;
 }
@@ -301,7 +334,7 @@ int TBaseDbMrg::exec(const QString &sql, const QVariantList &params, const SqlNa
     if (run(q, sql, params, named, false, &cls, &text))
         result = q->m_affected;
     else if (report)
-        ReportError(cls, text);
+        reportStatementError(cls, text, sql);
     q->close();
     return result;
 }

@@ -141,7 +141,9 @@ public:
     bool InBatch() const { return m_depth > 0; }
 
     // Shows the error box for a database error: "异常类型<class>;message", caption "错误".
+    // The box shows only the database's first line, never the statement or values.
     static void ReportError(const QString &className, const QString &message);
+    static QString UserMessage(const QString &message);
 
 private:
     bool run(TPoolQuery *q, const QString &sql, const QVariantList &params,
@@ -150,6 +152,8 @@ private:
                      const SqlNamedParams &named);
     int exec(const QString &sql, const QVariantList &params, const SqlNamedParams &named, bool report);
     QSqlQuery *prepared(const QString &sql, QString *errClass, QString *errText);
+    // The box, and the whole error with its statement in the day log.
+    void reportStatementError(const QString &className, const QString &message, const QString &sql);
     bool checkNames(const QString &table, const QStringList &fields);
     int maxOf(const QString &table, const QString &field);
 

@@ -47,7 +47,9 @@ bool TSettingIni::exists(const QString &path)
 
 bool TSettingIni::createSqliteDefault(const QString &path)
 {
-    if (exists(path))
+    // A file with connection settings stays as it is; a new or empty one
+    // names the embedded database.
+    if (exists(path) && TSettingIni(path).hasSystemSection())
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings s(path, QSettings::IniFormat);
@@ -79,6 +81,19 @@ bool TSettingIni::setValue(const QString &key, const QString &value)
     s.setValue(kSection + key, value);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool TSettingIni::hasSystemSection() const
+{
+    QSettings s(m_path, QSettings::IniFormat);
+    s.beginGroup(kSection.chopped(1));
+    return !s.childKeys().isEmpty();
+}
+
+bool TSettingIni::dbTypeKnown() const
+{
+    const QString t = value(QStringLiteral("dbtype")).trimmed();
+    return t.isEmpty() || SqlDialect::isTypeName(t);
 }
 
 DbType TSettingIni::dbType() const { return SqlDialect::typeFromName(value(QStringLiteral("dbtype"))); }

@@ -33,6 +33,11 @@ public:
     bool setValue(const QString &key, const QString &value);
 
     DbType dbType() const;
+    // Whether the file has a [system] section with at least one key.
+    bool hasSystemSection() const;
+    // The dbtype key: missing (existing installations: SQL Server) or one of
+    // the accepted names ("sqlite", "postgres", "mssql").
+    bool dbTypeKnown() const;
     QString userName() const;       // default "sa"
     QString password() const;       // deciphered
     QString serverName() const;     // default "."

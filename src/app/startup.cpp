@@ -22,8 +22,29 @@ Result Run(TDataModule1 *dataModule, QWidget *owner, const DialogRunner &runDial
         return Result::NoSettings;
     }
     TSettingIni settings;
-    if (dataModule->Connect(settings.connParams()))
+    if (!settings.hasSystemSection()) {
+        MsgBox::show(MsgBox::Error, QStringLiteral("错误"),
+                     QStringLiteral("配置文件 setting.ini 中没有 [system] 节，无法连接数据库。\n"
+                                    "请在 [system] 节写明 dbtype（sqlite、postgres 或 mssql）及连接设置。"),
+                     owner);
+        return Result::NoSettings;
+    }
+    if (!settings.dbTypeKnown()) {
+        MsgBox::show(MsgBox::Error, QStringLiteral("错误"),
+                     QStringLiteral("配置文件 setting.ini 中 [system] 节的 dbtype=%1 无效，可用的值为：sqlite、postgres、mssql。")
+                         .arg(settings.value(QStringLiteral("dbtype"))),
+                     owner);
+        return Result::NoSettings;
+    }
+    QString error;
+    if (dataModule->Connect(settings.connParams(), &error))
         return Result::Connected;
+    if (settings.dbType() == DbType::SQLite) {
+        // The embedded database has no server to choose: say why, once.
+        MsgBox::show(MsgBox::Error, QStringLiteral("错误"),
+                     QStringLiteral("不能打开数据库文件 %1：%2").arg(settings.dbFile(), error), owner);
+        return Result::Cancelled;
+    }
 
     TfrmConset dialog(dataModule, &settings, owner);
     const bool ok = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;

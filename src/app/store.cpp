@@ -57,8 +57,8 @@ QString cut(const QString &value, int length)
     if (length <= 0 || value.size() <= length)
         return value;
     qsizetype end = length;
-    // Column lengths count characters as the database does; a pair of
-    // surrogates is one character there, so it is kept whole or left out.
+    // Column lengths count UTF-16 units (as SQL Server's nvarchar does); a
+    // character outside the basic plane is kept whole or left out.
     if (QChar::isHighSurrogate(value.at(end - 1).unicode()))
         --end;
     return value.left(end);
@@ -110,13 +110,9 @@ bool fits(const QString &table, const QString &col, const QString &value)
     const int length = columnLength(table, col);
     if (length <= 0)
         return true;
-    const QString s = clean(value).trimmed();
-    // Characters as the database counts them: a surrogate pair is one.
-    qsizetype chars = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (!QChar::isLowSurrogate(s.at(i).unicode()))
-            ++chars;
-    return chars <= length;
+    // UTF-16 units, as SQL Server's nvarchar counts them (PostgreSQL counts
+    // characters, which is never more).
+    return clean(value).trimmed().size() <= length;
 }
 
 double amount(double value)

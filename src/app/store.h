@@ -84,8 +84,8 @@ struct Where {
 // replaces a lone UTF-16 surrogate with U+FFFD. Searches use it too, so a
 // pattern never differs from what was stored.
 QString clean(const QString &value);
-// Cuts to at most `length` characters (0: no limit) without splitting a
-// character outside the basic plane.
+// Cuts to at most `length` UTF-16 units (0: no limit; SQL Server's nvarchar
+// counts so) without splitting a character outside the basic plane.
 QString cut(const QString &value, int length);
 // A one-line text as written: clean, trimmed, cut, '' rather than NULL.
 QString text(const QString &value, int length = 0);
@@ -96,8 +96,8 @@ int columnLength(const QString &table, const QString &column);
 // text()/memo() cut to the column's length in the schema.
 QString column(const QString &table, const QString &column, const QString &value);
 QString columnMemo(const QString &table, const QString &column, const QString &value);
-// Whether the cleaned, trimmed value fits the column (for windows that refuse
-// an over-long value instead of cutting it).
+// Whether the cleaned, trimmed value fits the column, counted as cut() counts
+// (for windows that refuse an over-long value instead of cutting it).
 bool fits(const QString &table, const QString &column, const QString &value);
 
 // Quantities, prices and money as stored: four decimals, half away from zero;

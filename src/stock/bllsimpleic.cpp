@@ -72,7 +72,8 @@ SqlCond whereOf(const SqlDialect &d, const TStockCriteria &c)
     QStringList alternatives;
     QVariantList altParams;
     for (const QString &line : c.models) {
-        const QString m = line.trimmed();
+        // The key as it would be stored: the same sanitiser and column cut.
+        const QString m = Store::column(QStringLiteral("ic"), QStringLiteral("PModel"), line);
         if (m.isEmpty())
             continue;
         SqlCond one;

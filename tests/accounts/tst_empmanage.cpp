@@ -430,6 +430,135 @@ private slots:
         QCOMPARE(sortedCodes(id).size(), deleted ? 0 : 1);
     }
 
+    // The account window grants only what its user holds: an ordinary user
+    // with "修改" cannot make himself administrator, change the
+    // administrator's password, demote, disable or delete the administrator,
+    // nor grant privileges he lacks; the last enabled administrator stays;
+    // an administrator can do all of it to a second administrator.
+    void accountSafety_data() { TestDb::addBackendColumn(); }
+    void accountSafety()
+    {
+        QFETCH(QString, backend);
+        if (!openAsAdmin(backend))
+            return;
+        const int clerk = addAccount(QStringLiteral("clerk"), QStringLiteral("pw"));
+        grant(clerk, {QStringLiteral("EmpManageFrmBtnModi"), QStringLiteral("EmpManageFrmBtnchangeStatus"),
+                      QStringLiteral("EmpManageFrmBtnDelete"), QStringLiteral("MainFormbtnstockqry")},
+              {QStringLiteral("1002")});
+        const auto loginClerk = [&] {
+            ResetLoginState();
+            MsgRecorder boxes;
+            QCOMPARE(login(QStringLiteral("clerk"), QStringLiteral("pw")), Outcome::LoggedIn);
+            m_form->hide();
+            m_form->show();
+            m_form->OpenQuery();
+        };
+        const auto type = [&](int id) { return column(id, QStringLiteral("UserType")).toInt(); };
+        const QString adminPwd = column(m_admin, QStringLiteral("UserPwd")).toString();
+
+        loginClerk();
+        MsgRecorder boxes;
+        // Himself administrator.
+        QVERIFY(m_form->SelectAccount(clerk));
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.chkadmin->setChecked(true);
+            e.btnsaveClick();
+        });
+        QCOMPARE(type(clerk), 0);
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("只有管理员")));
+        // A privilege he does not hold.
+        boxes.clear();
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.DataBox(QStringLiteral("1001"))->setChecked(true);
+            e.btnsaveClick();
+        });
+        QCOMPARE(sortedCodes(clerk), QStringList{QStringLiteral("1002")});
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("1001")));
+        // The administrator's password, and demoting him.
+        QVERIFY(m_form->SelectAccount(m_admin));
+        boxes.clear();
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.edtpassword->setText(QStringLiteral("hijack"));
+            e.edtconfirmpassword->setText(QStringLiteral("hijack"));
+            e.btnsaveClick();
+        });
+        QCOMPARE(column(m_admin, QStringLiteral("UserPwd")).toString(), adminPwd);
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.chkadmin->setChecked(false);
+            e.btnsaveClick();
+        });
+        QCOMPARE(type(m_admin), 1);
+        // Disabling and deleting him.
+        boxes.clear();
+        m_form->BtnchangeStatus->click();
+        QCOMPARE(column(m_admin, QStringLiteral("AccountStatus")).toInt(), 1);
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("只有管理员")));
+        m_form->BtnDelete->click();
+        QVERIFY(BLLAccount().Exists(m_admin));
+
+        // The last enabled administrator cannot be disabled or demoted, even by himself.
+        becomeAdmin();
+        m_form->OpenQuery();
+        QVERIFY(m_form->SelectAccount(m_admin));
+        boxes.clear();
+        m_form->BtnchangeStatus->click();
+        QCOMPARE(column(m_admin, QStringLiteral("AccountStatus")).toInt(), 1);
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("最后一个")));
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.chkadmin->setChecked(false);
+            e.btnsaveClick();
+        });
+        QCOMPARE(type(m_admin), 1);
+
+        // A second administrator: the first changes his password, disables,
+        // demotes and deletes him.
+        const int second = addAccount(QStringLiteral("boss2"), QStringLiteral("pw2"), 1);
+        m_form->OpenQuery();
+        QVERIFY(m_form->SelectAccount(second));
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.edtpassword->setText(QStringLiteral("new2"));
+            e.edtconfirmpassword->setText(QStringLiteral("new2"));
+            e.btnsaveClick();
+        });
+        QCOMPARE(column(second, QStringLiteral("UserPwd")).toString(), MD5OfText(QStringLiteral("new2")));
+        m_form->BtnchangeStatus->click();
+        QCOMPARE(column(second, QStringLiteral("AccountStatus")).toInt(), 2);
+        edit(m_form->BtnModi, [](TEmpEditFrm &e) {
+            e.chkadmin->setChecked(false);
+            e.btnsaveClick();
+        });
+        QVERIFY(type(second) != 1);
+        boxes.answers << true;
+        m_form->BtnDelete->click();
+        QVERIFY(!BLLAccount().Exists(second));
+        // The database itself refuses deleting an administrator's row.
+        QVERIFY(DataModule1->DBOperate->ExecQuiet(QStringLiteral("DELETE FROM UserAccount WHERE UserID = ?"),
+                                                  {m_admin})
+                <= 0);
+        QVERIFY(BLLAccount().Exists(m_admin));
+    }
+
+    // A password is stored as typed, blanks included, as the login compares it.
+    void passwordKeepsBlanks_data() { TestDb::addBackendColumn(); }
+    void passwordKeepsBlanks()
+    {
+        QFETCH(QString, backend);
+        if (!openAsAdmin(backend))
+            return;
+        MsgRecorder boxes;
+        edit(m_form->AddBtn, [](TEmpEditFrm &e) {
+            e.edtusername->setText(QStringLiteral("blank"));
+            e.edtpassword->setText(QStringLiteral(" pw "));
+            e.edtconfirmpassword->setText(QStringLiteral(" pw "));
+            e.btnsaveClick();
+        });
+        {
+            MsgRecorder quiet;
+            QCOMPARE(login(QStringLiteral("blank"), QStringLiteral(" pw ")), Outcome::LoggedIn);
+        }
+        becomeAdmin();
+    }
+
     // "切换状态" disables an account, which then cannot log in, and enables it
     // again; "修改验证类型" binds it to its computer. The grid shows both.
     void switches_data()

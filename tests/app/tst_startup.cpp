@@ -43,6 +43,63 @@ private slots:
         QVERIFY(!dm.IsConnected());
     }
 
+    // Settings that cannot work say so, once, and no connection dialog
+    // offers a SQL Server instead.
+    void unusableSettingsSaySo_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown dbtype") << QByteArray("[system]\ndbtype=sqlite3\ndbfile=z.db\n")
+                                        << QStringLiteral("dbtype=sqlite3 无效，可用的值为：sqlite、postgres、mssql");
+        QTest::newRow("empty file") << QByteArray() << QStringLiteral("没有 [system] 节");
+        QTest::newRow("no system section") << QByteArray("[web]\nicnet=http://x\n")
+                                           << QStringLiteral("没有 [system] 节");
+    }
+    void unusableSettingsSaySo()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, says);
+        TempHome home;
+        home.writeFile(QStringLiteral("setting.ini"), ini);
+        MsgRecorder boxes;
+        TDataModule1 dm;
+        bool dialogShown = false;
+        QCOMPARE(Startup::Run(&dm, nullptr, [&](TfrmConset &) { return dialogShown = true; }),
+                 Startup::Result::NoSettings);
+        QVERIFY(!dialogShown);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown.first().text.contains(says), qPrintable(boxes.shown.first().text));
+    }
+
+    // A file that is not a database is never opened, and the message says so once.
+    void notADatabaseFile()
+    {
+        TempHome home;
+        home.writeFile(QStringLiteral("setting.ini"), "[system]\ndbtype=sqlite\ndbfile=notes.txt\n");
+        const QByteArray content("这不是数据库，只是一份笔记。\n");
+        home.writeFile(QStringLiteral("notes.txt"), content);
+        MsgRecorder boxes;
+        TDataModule1 dm;
+        QCOMPARE(Startup::Run(&dm, nullptr, [](TfrmConset &) { return true; }), Startup::Result::Cancelled);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown.first().text.contains(QStringLiteral("不是数据库文件")));
+        QCOMPARE(readFile(home.file(QStringLiteral("notes.txt"))).toUtf8(), content);
+        QVERIFY(!QFile::exists(home.file(QStringLiteral("notes.txt-wal"))));
+    }
+
+    // A settings file written by the program names the embedded database,
+    // also in place of an empty one; one with settings stays as it is.
+    void newSettingsNameSqlite()
+    {
+        TempHome home;
+        home.writeFile(QStringLiteral("setting.ini"), QByteArray());
+        QVERIFY(TSettingIni::createSqliteDefault());
+        QCOMPARE(TSettingIni().dbType(), DbType::SQLite);
+        home.writeFile(QStringLiteral("setting.ini"), "[system]\nservername=host,7788\n");
+        QVERIFY(TSettingIni::createSqliteDefault());
+        QCOMPARE(TSettingIni().dbType(), DbType::MSSql);
+    }
+
     void sqliteSettingsConnect()
     {
         TempHome home;
