@@ -242,8 +242,12 @@ void TCustomerImportFrm::btnImportClick()
         return;
     TImportTable table;
     const QString ext = QFileInfo(name).suffix().toUpper();
-    if (ext == QLatin1String("XLS") || ext == QLatin1String("XLSX") || ext == QLatin1String("CSV"))
-        ImportFile(name, table);
+    QString why;
+    if ((ext == QLatin1String("XLS") || ext == QLatin1String("XLSX") || ext == QLatin1String("CSV"))
+        && !ImportFile(name, table, {}, &why) && !why.isEmpty()) {
+        MsgBox::show(MsgBox::Error, QStringLiteral("警告"), why, this);
+        return;
+    }
     if (table.isEmpty()) {
         MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("导入的文件中无数据"), this);
         return;

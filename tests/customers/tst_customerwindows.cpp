@@ -449,6 +449,26 @@ private slots:
         f->hide();
     }
 
+    // A CSV whose quote is never closed is refused, naming the line where
+    // the quoted field began, and stores nothing.
+    void importUnclosedQuote()
+    {
+        if (!open(QStringLiteral("sqlite")))
+            return;
+        const QString file = home->file(QStringLiteral("broken.csv"));
+        home->writeFile(QStringLiteral("broken.csv"), QStringLiteral("编码,名称\nC1,\"Acme\nC2,Beta\nC3,Gamma\n").toUtf8());
+        TCustomerImportFrm *f = CustomerImportFrm;
+        f->customertype = CustomerKind::Customer;
+        f->show();
+        f->FileEdit->setText(file);
+        MsgRecorder boxes;
+        f->btnImportClick();
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown.first().text.contains(QStringLiteral("第2行")), qPrintable(boxes.shown.first().text));
+        QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM Customer")), 0);
+        f->hide();
+    }
+
     // The LibreOffice-made partner lists import whole; a second import of
     // the same file stores nothing and names the first clashing row.
     void importFixtures_data()
