@@ -5,8 +5,9 @@
 // engine, the natural lower bound. Goal: within 2 x the plain fetch.
 //
 //   bench_finance [--receipts N] [--runs N]
-//   bench_finance --demo balance [--shot FILE]   shows the balance list with
-//                                                a few rows (for screenshots)
+//   bench_finance --demo balance|entry|receipt [--shot FILE]
+//                          shows the balance list with a few rows, the balance
+//                          entry or the receipt window (for screenshots)
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
@@ -14,7 +15,11 @@
 #include "app/querypool.h"
 #include "finance/bllbalance.h"
 #include "finance/bllrecvmm.h"
+#include "finance/balancemmfrm.h"
 #include "finance/balanceqryfrm.h"
+#include "finance/recvmmfrm.h"
+#include "controls/vellabeledit.h"
+#include <QLineEdit>
 #include "finance/recvqryfrm.h"
 
 #include <QApplication>
@@ -188,8 +193,8 @@ void runEngine(const QString &name, const ConnParams &params)
 
 int demo(const QString &which, const QString &shot)
 {
-    static QTemporaryDir dir;
-    static TDataModule1 m;
+    QTemporaryDir dir;
+    TDataModule1 m;
     DataModule1 = &m;
     ConnParams p;
     p.type = DbType::SQLite;
@@ -202,7 +207,6 @@ int demo(const QString &which, const QString &shot)
     CurrentUserID = 1;
     CurrentUserName = QStringLiteral("财务");
     CurrentUserType = 1;
-    Q_UNUSED(which);
     const char *places[] = {"招商银行", "现金柜", "工商银行", "支付宝", "招商银行", "现金柜"};
     double balance = 52000;
     for (int i = 0; i < 6; ++i) {
@@ -217,10 +221,26 @@ int demo(const QString &which, const QString &shot)
         b.remark = QStringLiteral("第%1笔往来").arg(i + 1);
         BllBalance().AddBalance(b);
     }
-    static TBalanceQryFrm form;
-    form.resize(1280, 600);
-    form.show();
-    form.DBGridEh1->selectRow(2);
+    TBalanceQryFrm form;
+    TbalancemmFrm entry;
+    TrecvmmFrm receipt;
+    if (which == QLatin1String("entry")) {
+        entry.show();
+        entry.edtaddress->setText(QStringLiteral("招商银行"));
+        entry.edtrecv->setText(QStringLiteral("12000"));
+    } else if (which == QLatin1String("receipt")) {
+        TModelRecvmm order;
+        order.Customer = QStringLiteral("深圳市华强电子有限公司");
+        order.OrderCode = QStringLiteral("CK202412130001");
+        order.TotalAmount = 158000;
+        order.Recved = 8000;
+        receipt.SetOrder(order);
+        receipt.show();
+    } else {
+        form.resize(1280, 600);
+        form.show();
+        form.DBGridEh1->selectRow(2);
+    }
     if (!shot.isEmpty()) {
         QTimer::singleShot(1500, [shot] {
             QScreen *s = QGuiApplication::primaryScreen();
@@ -228,7 +248,10 @@ int demo(const QString &which, const QString &shot)
             qApp->quit();
         });
     }
-    return qApp->exec();
+    const int result = qApp->exec();
+    m.Disconnect();
+    DataModule1 = nullptr;
+    return result;
 }
 
 } // namespace

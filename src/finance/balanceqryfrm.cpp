@@ -41,9 +41,9 @@ TBalanceQryFrm::TBalanceQryFrm(QWidget *parent)
 
     setListColumns({{QStringLiteral("TradeDate"), QStringLiteral("交易日期"), QStringLiteral("yyyy-MM-dd"), 100},
                     {QStringLiteral("TradeAddress"), QStringLiteral("交易地点"), {}, 160},
-                    {QStringLiteral("Recv"), QStringLiteral("收入金额"), {}, 110, 2},
-                    {QStringLiteral("Pay"), QStringLiteral("支出金额"), {}, 110, 2},
-                    {QStringLiteral("Balance"), QStringLiteral("余额"), {}, 110, 2},
+                    {QStringLiteral("Recv"), QStringLiteral("收入金额"), {}, 110, 2, 2},
+                    {QStringLiteral("Pay"), QStringLiteral("支出金额"), {}, 110, 2, 2},
+                    {QStringLiteral("Balance"), QStringLiteral("余额"), {}, 110, 2, 2},
                     {QStringLiteral("Username"), QStringLiteral("制单人"), {}, 80},
                     {QStringLiteral("CreateTime"), QStringLiteral("制单日期"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), 140},
                     {QStringLiteral("remark"), QStringLiteral("备注"), {}, 260}});

@@ -51,6 +51,22 @@ QList<TQueryTableModel::Column> modelColumns(const QList<TFinanceListForm::ListC
 
 } // namespace
 
+QVariant TFinanceTableModel::data(const QModelIndex &index, int role) const
+{
+    const int decimals = index.isValid() ? m_decimals.value(index.column(), -1) : -1;
+    if (decimals >= 0 && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole)) {
+        const QVariant v = value(index.row(), columns().value(index.column()).field);
+        bool number = false;
+        const double d = v.toDouble(&number);
+        if (!v.isNull() && number) {
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return QString::number(Store::amount(d), 'f', decimals);
+        }
+    }
+    return TQueryTableModel::data(index, role);
+}
+
 const QString &TFinanceListForm::AllText()
 {
     static const QString all = QStringLiteral("所有");
@@ -87,13 +103,13 @@ TFinanceListForm::TFinanceListForm(const QString &name, const QString &caption, 
     caption_->setObjectName(QStringLiteral("lblCaption"));
     caption_->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
 
-    model = new TQueryTableModel(this);
+    model = new TFinanceTableModel(this);
     DBGridEh1 = makeGrid(this, QStringLiteral("DBGridEh1"), model);
     footer = new TGridFooter(DBGridEh1, this);
 
     DetailPanel = new QWidget(this);
     DetailPanel->setObjectName(QStringLiteral("DetailPanel"));
-    detailModel = new TQueryTableModel(this);
+    detailModel = new TFinanceTableModel(this);
     DetailGrid = makeGrid(DetailPanel, QStringLiteral("DetailGrid"), detailModel);
     DetailGrid->setSortingEnabled(false);
     detailFooter = new TGridFooter(DetailGrid, DetailPanel);
@@ -172,16 +188,20 @@ void TFinanceListForm::setListColumns(const QList<ListColumn> &columns)
 {
     m_columns = columns;
     model->setColumns(modelColumns(columns));
-    for (int c = 0; c < columns.size(); ++c)
+    for (int c = 0; c < columns.size(); ++c) {
         DBGridEh1->setColumnWidth(c, columns.at(c).width);
+        static_cast<TFinanceTableModel *>(model)->setDecimals(c, columns.at(c).decimals);
+    }
 }
 
 void TFinanceListForm::setDetailColumns(const QList<ListColumn> &columns)
 {
     m_detailColumns = columns;
     detailModel->setColumns(modelColumns(columns));
-    for (int c = 0; c < columns.size(); ++c)
+    for (int c = 0; c < columns.size(); ++c) {
         DetailGrid->setColumnWidth(c, columns.at(c).width);
+        static_cast<TFinanceTableModel *>(detailModel)->setDecimals(c, columns.at(c).decimals);
+    }
 }
 
 int TFinanceListForm::ColumnOf(const QString &field) const

@@ -7,6 +7,7 @@
 #include "controls/querytablemodel.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 class QComboBox;
@@ -18,18 +19,35 @@ class QTableView;
 class TGridFooter;
 class TPoolQuery;
 
+// The rows of a finance list: amounts shown with fixed decimals and aligned
+// right; sorting and sums use the numbers themselves.
+class TFinanceTableModel : public TQueryTableModel
+{
+    Q_OBJECT
+public:
+    using TQueryTableModel::TQueryTableModel;
+    // Decimals of the numbers of a column (-1: as they are).
+    void setDecimals(int column, int decimals) { m_decimals[column] = decimals; }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QHash<int, int> m_decimals;
+};
+
 class TFinanceListForm : public Tbaseform
 {
     Q_OBJECT
 public:
     // A list column: field, title, date format (date-time columns), width,
-    // and whether the footer shows its sum (decimals of the sum, -1: none).
+    // whether the footer shows its sum (decimals of the sum, -1: none), and
+    // the fixed decimals its numbers are shown with (-1: as they are).
     struct ListColumn {
         QString field;
         QString title;
         QString dateFormat;
         int width = 90;
         int sumDecimals = -1;
+        int decimals = -1;
     };
 
     TFinanceListForm(const QString &name, const QString &caption, const QString &layoutSection,

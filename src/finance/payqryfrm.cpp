@@ -47,8 +47,8 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
 
     setListColumns({{QStringLiteral("Pmodel"), QStringLiteral("产品名称"), {}, 150},
                     {QStringLiteral("Pquantity"), QStringLiteral("数量"), {}, 80},
-                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80},
-                    {QStringLiteral("TotalAmount"), QStringLiteral("金额"), {}, 100, 2},
+                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80, -1, 4},
+                    {QStringLiteral("TotalAmount"), QStringLiteral("金额"), {}, 100, 2, 2},
                     {QStringLiteral("Provider"), QStringLiteral("支付对象"), {}, 180},
                     {QStringLiteral("Username"), QStringLiteral("操作员"), {}, 80},
                     {QStringLiteral("CreateTime"), QStringLiteral("操作时间"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), 140},
@@ -61,9 +61,9 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
                       {QStringLiteral("PPackage"), QStringLiteral("封装"), {}, 80},
                       {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}, 70},
                       {QStringLiteral("PQuantity"), QStringLiteral("数量"), {}, 80, 0},
-                      {QStringLiteral("PCostPrice"), QStringLiteral("进价"), {}, 80},
-                      {QStringLiteral("PPrice"), QStringLiteral("定价"), {}, 80},
-                      {QStringLiteral("PayAmount"), QStringLiteral("金额"), {}, 90, 2},
+                      {QStringLiteral("PCostPrice"), QStringLiteral("进价"), {}, 80, -1, 4},
+                      {QStringLiteral("PPrice"), QStringLiteral("定价"), {}, 80, -1, 4},
+                      {QStringLiteral("PayAmount"), QStringLiteral("金额"), {}, 90, 2, 2},
                       {QStringLiteral("BuyerUserName"), QStringLiteral("采购"), {}, 80},
                       {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 80}});
     connect(BtnFind, &QPushButton::clicked, this, &TPayQryFrm::BtnFindClick);

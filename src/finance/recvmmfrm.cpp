@@ -108,8 +108,8 @@ void TrecvmmFrm::SetOrder(const TModelRecvmm &order)
     m_order = order;
     lblcustomer->setText(order.Customer);
     lblordercode->setText(order.OrderCode);
-    lblneed->setText(FinanceEntry::NumberText(order.TotalAmount));
-    lblrecved->setText(FinanceEntry::NumberText(order.Recved));
+    lblneed->setText(QString::number(Store::amount(order.TotalAmount), 'f', 2));
+    lblrecved->setText(QString::number(Store::amount(order.Recved), 'f', 2));
     const double proposed = Store::amount(order.TotalAmount - order.Recved);
     edtrecv->setText(FinanceEntry::NumberText(proposed > 0 ? proposed : 0));
     if (const int i = Boxpaytype->findText(order.PayMethod.trimmed()); i >= 0 && !order.PayMethod.trimmed().isEmpty())

@@ -41,9 +41,9 @@ TRecvQryFrm::TRecvQryFrm(QWidget *parent)
     const QString time = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     setListColumns({{QStringLiteral("Customer"), QStringLiteral("客户名称"), {}, 180},
                     {QStringLiteral("OrderCode"), QStringLiteral("销售单号"), {}, 130},
-                    {QStringLiteral("TotalAmount"), QStringLiteral("单据金额"), {}, 90},
-                    {QStringLiteral("Recved"), QStringLiteral("已收金额"), {}, 90},
-                    {QStringLiteral("RecvMM"), QStringLiteral("本次收款额"), {}, 100, 2},
+                    {QStringLiteral("TotalAmount"), QStringLiteral("单据金额"), {}, 90, -1, 2},
+                    {QStringLiteral("Recved"), QStringLiteral("已收金额"), {}, 90, -1, 2},
+                    {QStringLiteral("RecvMM"), QStringLiteral("本次收款额"), {}, 100, 2, 2},
                     {QStringLiteral("Username"), QStringLiteral("操作员"), {}, 80},
                     {QStringLiteral("CreateTime"), QStringLiteral("操作时间"), time, 140},
                     {QStringLiteral("PayMethod"), QStringLiteral("支付方式"), {}, 80},
@@ -55,8 +55,8 @@ TRecvQryFrm::TRecvQryFrm(QWidget *parent)
                       {QStringLiteral("PPackage"), QStringLiteral("封装"), {}, 80},
                       {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}, 70},
                       {QStringLiteral("PQuantity"), QStringLiteral("数量"), {}, 80, 0},
-                      {QStringLiteral("PPrice"), QStringLiteral("单价"), {}, 80},
-                      {QStringLiteral("PaymentTaxAmount"), QStringLiteral("金额"), {}, 90, 2},
+                      {QStringLiteral("PPrice"), QStringLiteral("单价"), {}, 80, -1, 4},
+                      {QStringLiteral("PaymentTaxAmount"), QStringLiteral("金额"), {}, 90, 2, 2},
                       {QStringLiteral("SalesUserName"), QStringLiteral("销售员"), {}, 80},
                       {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 80}});
     connect(BtnFind, &QPushButton::clicked, this, &TRecvQryFrm::BtnFindClick);

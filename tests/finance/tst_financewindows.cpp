@@ -182,6 +182,9 @@ private slots:
         f.DBGridEh1->sortByColumn(amount, Qt::DescendingOrder);
         QCOMPARE(columnTexts(f, QStringLiteral("RecvMM")), QStringList({QStringLiteral("150000"), QStringLiteral("20.5")}));
         QCOMPARE(columnTexts(f, QStringLiteral("TotalAmount")).first(), QStringLiteral("200000"));
+        // Shown with fixed decimals, aligned right.
+        QCOMPARE(f.model->index(0, amount).data().toString(), QStringLiteral("150000.00"));
+        QCOMPARE(f.model->index(0, amount).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
         // Filters: the operator and the method.
         f.EdtSeller->setCurrentText(QStringLiteral("出纳"));
         f.BtnFindClick();
@@ -267,7 +270,7 @@ private slots:
         order.Recved = 40;
         w.SetOrder(order);
         QCOMPARE(w.edtrecv->text(), QStringLiteral("60"));
-        QCOMPARE(w.lblneed->text(), QStringLiteral("100"));
+        QCOMPARE(w.lblneed->text(), QStringLiteral("100.00"));
         QCOMPARE(w.edtrecv->EditLabel()->text(), QStringLiteral("本次收款："));
         QVERIFY(w.edtrecv->MustDigital());
         w.show();
