@@ -178,8 +178,9 @@ void TFinanceListForm::restoreLayout()
 
 void TFinanceListForm::hideEvent(QHideEvent *event)
 {
-    // A closed tab keeps its layout even when the program does not end normally.
-    if (isVisible() == false)
+    // A closed list (not one hidden with its tab or window) keeps its layout
+    // even when the program does not end normally.
+    if (isHidden())
         SaveLayout();
     Tbaseform::hideEvent(event);
 }
