@@ -6,7 +6,9 @@
 // on the connection in one transaction (header, ten lines, ten relative
 // stock updates by key, log entry).
 //
-// Usage: bench_orders [--orders N] [--items N] [--sqlite-only|--pg-only] [--set-tz]
+// Usage: bench_orders [--orders N] [--items N] [--sqlite-only|--pg-only] [--set-tz] [--parts]
+//   --parts also times an order saved without stock movements and the ten
+//   movements alone (BllSimpleIC::AddSimple in one transaction).
 //   --set-tz sets TZ to ":/etc/localtime" when it is not set, so that the C
 //   library does not look at the time zone file again for every local date
 //   and time the program makes (each value read from the database).
@@ -16,6 +18,7 @@
 #include "app/msgbox.h"
 #include "app/utils.h"
 #include "orders/bllsellorder.h"
+#include "orders/orderstock.h"
 #include "orders/ordertotals.h"
 #include "stock/bllsimpleic.h"
 
@@ -34,6 +37,7 @@
 namespace {
 
 int g_orders = 1000;
+bool g_parts = false;
 int g_items = 20000;
 constexpr int kLines = 10;
 
@@ -231,28 +235,29 @@ void runEngine(const QString &name, const ConnParams &params)
         if (!sell.SaveNewSellOrder(o).ok)
             ++failed;
         viaStore << double(t.nsecsElapsed()) / 1e6;
-        if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
-            TModelSellOrderEx o2 = orderOf(items, rnd);
+        if (g_parts) {
+            TModelSellOrderEx bare = orderOf(items, rnd);
             t.start();
-            if (!sell.SaveNewSellOrder(o2, {.moveStock = false}).ok)
+            if (!sell.SaveNewSellOrder(bare, {.moveStock = false}).ok)
                 ++failed;
             noStock << double(t.nsecsElapsed()) / 1e6;
+            const BllSimpleIC ic;
             t.start();
-            BllSimpleIC ic;
             m.DBOperate->StartBatch();
-            for (const auto &d : o2.Stocks) {
-                TModelsimpleIC v;
-                v.PModel = d.PModel; v.PProductor = d.PProductor; v.PProductDate = d.PProductDate; v.PPackage = d.PPackage;
-                v.StoreLocation = d.StoreLocation; v.CompanyCode = d.CompanyCode; v.PQuantity = -d.PQuantity;
-                ic.AddSimple(true, v);
+            for (const TModelSellOrderDetail &d : bare.Stocks) {
+                TModelsimpleIC v = StockItemOf(d);
+                v.PQuantity = -d.PQuantity;
+                if (!ic.AddSimple(true, v))
+                    ++failed;
             }
-            m.DBOperate->CommitBatch();
+            if (!m.DBOperate->CommitBatch())
+                ++failed;
             movesOnly << double(t.nsecsElapsed()) / 1e6;
         }
     }
     if (!noStock.isEmpty())
-        std::printf("  parts: without stock median %.2f ms, ten AddSimple median %.2f ms\n", percentile(noStock, 0.5),
-                    percentile(movesOnly, 0.5));
+        std::printf("  without stock moves   median %7.2f ms\n  ten AddSimple alone   median %7.2f ms\n",
+                    percentile(noStock, 0.5), percentile(movesOnly, 0.5));
     const double sm = percentile(viaStore, 0.5), sp = percentile(viaStore, 0.95);
     const double dm = percentile(viaDirect, 0.5), dp = percentile(viaDirect, 0.95);
     std::printf("  SaveNewSellOrder      median %7.2f ms   p95 %7.2f ms\n", sm, sp);
@@ -324,6 +329,8 @@ int main(int argc, char *argv[])
             pg = false;
         else if (args.at(i) == QLatin1String("--pg-only"))
             sqlite = false;
+        else if (args.at(i) == QLatin1String("--parts"))
+            g_parts = true;
         else if (args.at(i) == QLatin1String("--set-tz") && !qEnvironmentVariableIsSet("TZ"))
             qputenv("TZ", ":/etc/localtime");
     }
