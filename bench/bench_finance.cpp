@@ -181,9 +181,9 @@ void runEngine(const QString &name, const ConnParams &params)
         engine << t.nsecsElapsed() / 1e6;
     }
     const double plain = median(engine);
-    std::printf("  %8s | %10s %12s %10s | %14s | %12s\n", "rows", "store ms", "open ms", "查询 ms", "plain fetch ms",
+    std::printf("  %8s | %10s %12s %11s | %14s | %12s\n", "rows", "store ms", "open ms", "re-query ms", "plain fetch ms",
                 "open / plain");
-    std::printf("  %8d | %10.1f %12.1f %10.1f | %14.1f | %12.2f\n", rows, median(store), median(window), median(again),
+    std::printf("  %8d | %10.1f %12.1f %11.1f | %14.1f | %12.2f\n", rows, median(store), median(window), median(again),
                 plain, plain > 0 ? median(window) / plain : 0.0);
     std::printf("  sum of the receipts in the footer: %s (rows shown: %d)\n", qPrintable(sum), shown);
     std::fflush(stdout);
