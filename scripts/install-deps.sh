@@ -14,6 +14,7 @@ PKGS=(
   unixodbc-dev tdsodbc
   postgresql postgresql-contrib
   fonts-noto-cjk xvfb xauth x11-apps imagemagick
+  openbox xdotool x11-utils sqlite3
   fonts-arphic-uming fonts-wqy-microhei poppler-utils
 )
 missing=()
