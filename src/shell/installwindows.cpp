@@ -28,6 +28,8 @@ namespace {
 QWidget *stockWebPanel(QWidget *parent, QPointer<TMainForm> main)
 {
     TWebView *view = NewWebPanelView(parent);
+    if (!view)
+        return nullptr;
     TStockQryForm *form = nullptr;
     for (QWidget *w = parent; w && !form; w = w->parentWidget())
         form = qobject_cast<TStockQryForm *>(w);

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -152,9 +153,17 @@ TUpdate2WebForm::TUpdate2WebForm(WebSites::Site site, QWidget *parent)
 {
     WebBrowser1 = new TWebView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    lblNoBrowser = new QLabel(TWebView::UnavailableText(), this);
+    lblNoBrowser->setObjectName(QStringLiteral("lblNoBrowser"));
+    lblNoBrowser->setWordWrap(true);
+    lblNoBrowser->setMargin(12);
+    // A browser that cannot start is not shown either (showing it starts it).
+    lblNoBrowser->setVisible(!TWebView::Available());
+    WebBrowser1->setVisible(TWebView::Available());
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(WebBrowser1);
+    v->addWidget(lblNoBrowser);
+    v->addWidget(WebBrowser1, 1);
     resize(1000, 680);
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (ok && isVisible())
@@ -171,6 +180,8 @@ void TUpdate2WebForm::FormShow()
 {
     m_endpoint = WebSites::UploadEndpoint(m_site);
     setWindowState(windowState() | Qt::WindowMaximized);
+    if (!TWebView::Available())
+        return;
     if (WebSites::Origin(m_endpoint).isEmpty()) {
         static const char *const keys[] = {"icnetupload", "hqewupload", "dzscupload"};
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),

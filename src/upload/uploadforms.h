@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+class QLabel;
 class QTimer;
 class TWebView;
 
@@ -21,6 +22,7 @@ public:
     TUpdate2WebForm(WebSites::Site site, QWidget *parent);
 
     TWebView *WebBrowser1;
+    QLabel *lblNoBrowser;   // says why no page shows when the browser cannot start
     QString uploadstr;      // the stock text to publish
     int opertype = 0;       // 1 when the stock query window hands the text over
     QString selfupload;     // the address of the site's upload page

@@ -71,6 +71,8 @@ void ReadUploadSettings()
 
 TWebView *NewWebPanelView(QWidget *parent)
 {
+    if (!TWebView::Available())
+        return nullptr;
     auto *view = new TWebView(parent);
     view->SetStripAds(true);
     return view;

@@ -21,5 +21,6 @@ void ShowUploadSettings();
 // Reads the virtual-stock settings into memory (after each login).
 void ReadUploadSettings();
 
-// A browser for a window's web panel (a page is made only when one is shown).
+// A browser for a window's web panel (a page is made only when one is
+// shown); null when the browser cannot start here (TWebView::Available).
 TWebView *NewWebPanelView(QWidget *parent);

@@ -11,6 +11,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -79,6 +82,23 @@ QWebEngineProfile *TWebView::Profile()
     return p;
 }
 
+bool TWebView::Available()
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 1 || flags.contains("--no-sandbox");
+    }
+#endif
+    return true;
+}
+
+QString TWebView::UnavailableText()
+{
+    return QStringLiteral("以 root 身份运行时网页浏览器不能启动。请以普通用户运行本程序，"
+                          "或设置环境变量 QTWEBENGINE_DISABLE_SANDBOX=1。");
+}
+
 QWebEnginePage *TWebView::sitePage()
 {
     if (!m_page) {
@@ -90,11 +110,14 @@ QWebEnginePage *TWebView::sitePage()
 
 void TWebView::Open(const QUrl &url)
 {
-    sitePage()->load(url);
+    if (Available())
+        sitePage()->load(url);
 }
 
 void TWebView::RunScript(const QString &script, std::function<void(const QVariant &)> done)
 {
+    if (!Available())
+        return;
     QPointer<TWebView> self(this);
     sitePage()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                               [self, done = std::move(done)](const QVariant &result) {

@@ -20,7 +20,14 @@ public:
     // Where that profile keeps its data.
     static QString ProfileFolder();
 
-    // Loads the address.
+    // Whether the browser can start here: on Linux it refuses to run as root
+    // with its sandbox (and would end the program), so as root it runs only
+    // when the sandbox has been switched off for it (QTWEBENGINE_DISABLE_SANDBOX=1
+    // or --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS).
+    static bool Available();
+    static QString UnavailableText();
+
+    // Loads the address (nothing when the browser is not available).
     void Open(const QUrl &url);
     // Runs a script in the top document, apart from the page's own scripts;
     // done gets its result (never called once the view is gone).

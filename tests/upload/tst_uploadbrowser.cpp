@@ -99,8 +99,15 @@ private slots:
     void initTestCase()
     {
         m_home = new TempHome;
-        m_site = new SiteFixture(QFileInfo(QFINDTESTDATA("data/icnet/main_area.htm")).absolutePath()
-                                 + QStringLiteral("/.."));
+        // The fixture pages: below ZELKO_TEST_SOURCE when set, else beside this file.
+        const QByteArray root = qgetenv("ZELKO_TEST_SOURCE");
+        const QString data = root.isEmpty()
+                                 ? QFileInfo(QFINDTESTDATA("data/icnet/main_area.htm")).absolutePath()
+                                       + QStringLiteral("/..")
+                                 : QString::fromLocal8Bit(root) + QStringLiteral("/tests/upload/data");
+        QVERIFY2(QFileInfo::exists(data + QStringLiteral("/icnet/main_area.htm")),
+                 "fixture pages not found: set ZELKO_TEST_SOURCE to the source folder");
+        m_site = new SiteFixture(data);
         QVERIFY(m_site->listen());
         m_main = std::make_unique<TMainForm>();
         m_main->nowtimer->stop();
@@ -112,7 +119,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return js(&warm, QStringLiteral("document.body ? document.body.innerText : ''")).toString()
                              .contains(QStringLiteral("会员首页")); },
-            180000));
+            120000));
         m_site->requests.clear();
         m_site->hosts.clear();
     }

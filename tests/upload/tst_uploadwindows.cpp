@@ -27,6 +27,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -216,6 +219,33 @@ private slots:
         m_main->popuptime->stop();
         QCOMPARE(VirtualStockSetting.QuantityType, 1);
         QCOMPARE(VirtualStockSetting.QuantityAdd, 12);
+    }
+
+    // As root the browser starts only with its sandbox switched off (it would
+    // end the program otherwise); the windows then show no browser at all.
+    void browserAsRoot()
+    {
+#ifdef Q_OS_UNIX
+        if (geteuid() != 0) {
+            QVERIFY(TWebView::Available());
+            return;
+        }
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const bool bare = TWebView::Available();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+        const bool noSandbox = TWebView::Available();
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        const bool disabled = TWebView::Available();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable);
+        QVERIFY(!bare);
+        QVERIFY(noSandbox);
+        QVERIFY(disabled);
+#endif
     }
 
     // "上传到网站" in the stock query window: the choice window, then the
