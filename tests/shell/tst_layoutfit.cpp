@@ -108,6 +108,11 @@ private slots:
     void initTestCase()
     {
         m_home = new TempHome;
+        // Windows that browse the trading sites stay on this machine.
+        m_home->writeFile(QStringLiteral("setting.ini"),
+                          "[web]\nicnet=http://127.0.0.1:9\nhqew=http://127.0.0.1:9\ndzsc=http://127.0.0.1:9\n"
+                          "icnetupload=http://127.0.0.1:9\nhqewupload=http://127.0.0.1:9\n"
+                          "dzscupload=http://127.0.0.1:9\n");
         TestUser::login(1, QStringLiteral("admin"), 1);
         m_main = std::make_unique<TMainForm>();
         m_main->nowtimer->stop();

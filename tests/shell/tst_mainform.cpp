@@ -291,7 +291,7 @@ private slots:
         QVERIFY(!f.FormpageClose());
         QCOMPARE(visibleTabs(f), QStringList{QStringLiteral("甲")});
         QVERIFY(a->Ftab);
-        QCOMPARE(a->parentWidget(), a->Ftab);
+        QVERIFY(a->Ftab->isAncestorOf(a));      // in its tab (inside the tab's scroll area)
 
         f.ShowAsTab(b);
         f.ShowAsTab(c);
