@@ -36,55 +36,20 @@
 #include <memory>
 #include <cstdio>
 
+#include "benchsupport.h"
+
 namespace {
+
+using Bench::median;
+using Bench::percentile;
+using Bench::pgAdmin;
+using Bench::pgParams;
 
 int g_receipts = 100000;
 int g_runs = 5;
 
-ConnParams pgParams(const QString &database)
-{
-    ConnParams p;
-    p.type = DbType::Postgres;
-    p.server = QStringLiteral("127.0.0.1");
-    p.user = QStringLiteral("postgres");
-    const QString spec = qEnvironmentVariable("ZELKO_TEST_PG").trimmed();
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host")) p.server = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-    }
-    p.database = database;
-    return p;
-}
 
-bool pgAdmin(const QString &sql)
-{
-    const ConnParams p = pgParams(QStringLiteral("postgres"));
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("finbench_admin"));
-        db.setHostName(p.host());
-        db.setPort(p.effectivePort());
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ok = db.open() && QSqlQuery(db).exec(sql);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("finbench_admin"));
-    return ok;
-}
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // Receipts written straight into the table over the last 29 days, amounts
 // as text the way every workstation writes them (a tenth of 100 000 or more).

@@ -29,55 +29,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
+
 namespace {
+
+using Bench::median;
+using Bench::percentile;
+using Bench::pgAdmin;
+using Bench::pgParams;
 
 int g_lines = 5000;
 int g_runs = 3;
 
-ConnParams pgParams(const QString &database)
-{
-    ConnParams p;
-    p.type = DbType::Postgres;
-    p.server = QStringLiteral("127.0.0.1");
-    p.user = QStringLiteral("postgres");
-    const QString spec = qEnvironmentVariable("ZELKO_TEST_PG").trimmed();
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host")) p.server = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-    }
-    p.database = database;
-    return p;
-}
 
-bool pgAdmin(const QString &sql)
-{
-    const ConnParams p = pgParams(QStringLiteral("postgres"));
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("quotebench_admin"));
-        db.setHostName(p.host());
-        db.setPort(p.effectivePort());
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ok = db.open() && QSqlQuery(db).exec(sql);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("quotebench_admin"));
-    return ok;
-}
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // What a user pastes: part number, quantity, brand, package, date code,
 // expected price, quote (every second line), remark, delivery, grade.

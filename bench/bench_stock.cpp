@@ -29,7 +29,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
+
 namespace {
+
+using Bench::median;
+using Bench::percentile;
+using Bench::pgAdmin;
+using Bench::pgParams;
 
 int g_rows = 1000000;
 int g_runs = 200;
@@ -88,13 +95,6 @@ Row rowOf(int i)
     return r;
 }
 
-double percentile(QList<double> v, double p)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.at(qMin(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5)));
-}
 
 bool execRaw(QSqlQuery &q, const QString &what)
 {
@@ -374,44 +374,7 @@ void benchSearch(TDataModule1 &m)
     }
 }
 
-ConnParams pgParams(const QString &database)
-{
-    ConnParams p;
-    p.type = DbType::Postgres;
-    p.server = QStringLiteral("127.0.0.1");
-    p.user = QStringLiteral("postgres");
-    const QString spec = qEnvironmentVariable("ZELKO_TEST_PG").trimmed();
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host")) p.server = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-    }
-    p.database = database;
-    return p;
-}
 
-bool pgAdmin(const QString &sql)
-{
-    const ConnParams p = pgParams(QStringLiteral("postgres"));
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-        db.setHostName(p.host());
-        db.setPort(p.effectivePort());
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ok = db.open() && QSqlQuery(db).exec(sql);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    return ok;
-}
 
 void runEngine(const QString &name, const ConnParams &params)
 {
