@@ -6,6 +6,8 @@
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
 #include "mainform.h"
+#include "purchase/orderqrystockform.h"
+#include "purchase/purchasewindows.h"
 #include "quotes/quotewindows.h"
 
 #include <QPushButton>
@@ -102,6 +104,23 @@ void InstallWindows()
                 items << stock->model->row(r).ic;
             if (OpenStockFlow(items))
                 stock->Reopen();
+        });
+    }
+
+    // Purchases: "采购管理" and "新增入库单"; the stock query's "补货入库"
+    // makes a purchase order of its selected rows; the purchase list's
+    // supplier button shows the supplier.
+    InstallPurchaseWindows();
+    TOrder_QrystockForm::SetSupplierDetails([](const QString &code) { ShowSupplierDetails(code); });
+    if (auto *stock = Windows::find<TStockQryForm>()) {
+        stock->SetAction(stock->btnInStock, [stock] {
+            TModelsimpleICList items;
+            for (int r : stock->SelectedRows())
+                items << stock->model->row(r).ic;
+            if (items.isEmpty())
+                return;
+            OpenInStockOrderForStock(items);
+            stock->Reopen();
         });
     }
 
