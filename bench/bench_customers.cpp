@@ -2,9 +2,12 @@
 // partners (50 000 contacts, 200 000 quotation lines) and the time to paste
 // 5 000 partners in one all-or-nothing batch, on SQLite and (when
 // ZELKO_TEST_PG names a server) PostgreSQL. Beside each listing: a plain
-// fetch of the Customer table by the engine, the natural lower bound.
+// fetch of the same partners' Customer rows by the engine (every value
+// read), the natural lower bound, and the listing's ratio to it.
 //
-//   bench_customers [--partners N] [--runs N]
+//   bench_customers [--partners N] [--runs N] [--keep]
+//                                          --keep leaves the databases behind
+//                                          (their names are printed)
 //   bench_customers --demo [manage|edit]   shows the window with sample data
 //                                          (for screenshots)
 #include "app/apppaths.h"
@@ -24,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +40,7 @@ int g_partners = 20000;
 int g_contacts = 50000;
 int g_quotes = 200000;
 int g_runs = 3;
+bool g_keep = false;
 
 ConnParams pgParams(const QString &database)
 {
@@ -165,37 +170,65 @@ void runEngine(const QString &name, const ConnParams &params)
     InstallCustomerWindows();
     struct Case {
         const char *what;
+        int kind;
         int id, type;
         QStringList rights;
     };
-    const Case cases[] = {{"administrator (all)", 1, 1, {}},
-                          {"ordinary, own only", 2, 0, {}},
-                          {"ordinary with 2001", 2, 0, {QStringLiteral("2001")}}};
-    std::printf("  %-22s %8s | %10s %10s | %12s\n", "listing as", "rows", "store ms", "window ms", "engine ms");
+    const Case cases[] = {{"administrator (all)", 1, 1, 1, {}},
+                          {"ordinary, own only", 1, 2, 0, {}},
+                          {"ordinary with 2001", 1, 2, 0, {QStringLiteral("2001")}},
+                          {"suppliers, admin", 2, 1, 1, {}}};
+    // plain ms: the same rows with every value read (what a listing must do
+    // at least); ratio: store / plain; steps ms: the same fetch only stepping
+    // through the rows (PostgreSQL converts no value then).
+    std::printf("  %-22s %6s | %9s %9s | %9s %6s | %8s\n", "listing as", "rows", "store ms", "window ms", "plain ms",
+                "ratio", "steps ms");
     for (const Case &c : cases) {
         login(c.id, c.type, c.rights);
-        QList<double> store, window, engine;
-        int rows = 0;
+        const bool own = c.type != 1 && !c.rights.contains(c.kind == 1 ? QStringLiteral("2001") : QStringLiteral("2002"));
+        // The same partners fetched straight from the table, every value read.
+        const QString plainSql = QStringLiteral("SELECT * FROM Customer WHERE CustomerType IN (%1, 3)%2")
+                                     .arg(c.kind)
+                                     .arg(own ? QStringLiteral(" AND AddUserID = %1").arg(c.id) : QString());
+        TCustomerManageFrm *window = c.kind == 1 ? CustomerManageFrm : CustomerProvider;
+        QList<double> store, shown, engine, steps;
+        int rows = 0, plainRows = 0;
         for (int r = 0; r < g_runs; ++r) {
             TPoolQuery qry;
             t.restart();
-            BllCustomer().GetViewCustomers(TCustomerCriteria(), 1, &qry);
+            BllCustomer().GetViewCustomers(TCustomerCriteria(), c.kind, &qry);
             store << t.nsecsElapsed() / 1e6;
             rows = qry.recordCount();
+            qry.close();
             t.restart();
-            CustomerManageFrm->BtnFindClick();
-            window << t.nsecsElapsed() / 1e6;
+            window->BtnFindClick();
+            shown << t.nsecsElapsed() / 1e6;
             t.restart();
             QSqlQuery direct(m.ADOConnection1());
             direct.setForwardOnly(true);
-            direct.exec(QStringLiteral("SELECT * FROM Customer"));
+            direct.exec(plainSql);
             int n = 0;
-            while (direct.next())
+            QVariant last;
+            const int width = direct.record().count();
+            while (direct.next()) {
+                for (int k = 0; k < width; ++k)
+                    last = direct.value(k);
                 ++n;
+            }
             engine << t.nsecsElapsed() / 1e6;
+            plainRows = n;
+            t.restart();
+            QSqlQuery stepping(m.ADOConnection1());
+            stepping.setForwardOnly(true);
+            stepping.exec(plainSql);
+            while (stepping.next())
+                ;
+            steps << t.nsecsElapsed() / 1e6;
         }
-        std::printf("  %-22s %8d | %10.1f %10.1f | %12.1f\n", c.what, rows, median(store), median(window),
-                    median(engine));
+        if (plainRows != rows)
+            std::printf("  (%s: the listing has %d rows, the plain fetch %d)\n", c.what, rows, plainRows);
+        std::printf("  %-22s %6d | %9.1f %9.1f | %9.1f %5.1fx | %8.1f\n", c.what, rows, median(store),
+                    median(shown), median(engine), median(store) / qMax(0.001, median(engine)), median(steps));
     }
 
     // Selecting a customer with quotation lines opens the detail panel.
@@ -209,29 +242,33 @@ void runEngine(const QString &name, const ConnParams &params)
     }
     std::printf("  quotation detail panel of one customer: %.2f ms\n", median(detail));
 
-    // Paste of 5 000 new partners, all or nothing.
-    QList<TCustomerBulkRow> rows;
-    for (int i = 0; i < 5000; ++i) {
-        TCustomerBulkRow row;
-        row.rowNumber = i + 1;
-        row.value.CompanyCode = QStringLiteral("GY%1").arg(i, 5, 10, QLatin1Char('0'));
-        row.value.CompanyName = QStringLiteral("供应商%1").arg(i);
-        row.value.LinkMan = QStringLiteral("联系人");
-        row.value.Phone = QStringLiteral("0755-1234");
-        rows << row;
+    // Pastes of 5 000 new partners, all or nothing; each run new codes.
+    QList<double> pasted, rolledBack;
+    TCustomerBulkResult ok, failed;
+    for (int r = 0; r < g_runs; ++r) {
+        QList<TCustomerBulkRow> rows;
+        for (int i = 0; i < 5000; ++i) {
+            TCustomerBulkRow row;
+            row.rowNumber = i + 1;
+            row.value.CompanyCode = QStringLiteral("GY%1-%2").arg(r).arg(i, 5, 10, QLatin1Char('0'));
+            row.value.CompanyName = QStringLiteral("供应商%1").arg(i);
+            row.value.LinkMan = QStringLiteral("联系人");
+            row.value.Phone = QStringLiteral("0755-1234");
+            rows << row;
+        }
+        t.restart();
+        ok = AddCustomerRows(rows, 2);
+        pasted << t.nsecsElapsed() / 1e6;
+        // The same rows, new codes, the last one repeating the first: nothing is stored.
+        for (TCustomerBulkRow &row : rows)
+            row.value.CompanyCode.replace(QStringLiteral("GY"), QStringLiteral("GZ"));
+        rows.last().value.CompanyCode = rows.first().value.CompanyCode;
+        t.restart();
+        failed = AddCustomerRows(rows, 2);
+        rolledBack << t.nsecsElapsed() / 1e6;
     }
-    t.restart();
-    const TCustomerBulkResult ok = AddCustomerRows(rows, 2);
-    const double pasted = t.nsecsElapsed() / 1e6;
-    // The same rows with the last one clashing: everything is rolled back.
-    rows.last().value.CompanyCode = rows.first().value.CompanyCode;
-    for (TCustomerBulkRow &r : rows)
-        r.value.CompanyCode.replace(QStringLiteral("GY"), QStringLiteral("GZ"));
-    t.restart();
-    const TCustomerBulkResult failed = AddCustomerRows(rows, 2);
-    const double rolledBack = t.nsecsElapsed() / 1e6;
-    std::printf("  paste 5000 rows: %.0f ms (%d stored); failing at row %d: %.0f ms, %d stored\n", pasted,
-                ok.stored, failed.failedRow, rolledBack, failed.stored);
+    std::printf("  paste 5000 rows: %.0f ms (%d stored); failing at row %d: %.0f ms, %d stored\n", median(pasted),
+                ok.stored, failed.failedRow, median(rolledBack), failed.stored);
     std::fflush(stdout);
     m.Disconnect();
     DataModule1 = nullptr;
@@ -295,6 +332,8 @@ int main(int argc, char *argv[])
         }
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
             g_runs = qMax(1, args.at(++i).toInt());
+        if (args.at(i) == QLatin1String("--keep"))
+            g_keep = true;
     }
     // Message boxes are not shown while measuring.
     MsgBox::setHandler([](MsgBox::Kind, const QString &, const QString &text) {
@@ -302,16 +341,22 @@ int main(int argc, char *argv[])
         return true;
     });
     QTemporaryDir dir;
+    dir.setAutoRemove(!g_keep);
     ConnParams p;
     p.type = DbType::SQLite;
     p.file = dir.filePath(QStringLiteral("bench.db"));
     runEngine(QStringLiteral("SQLite"), p);
+    if (g_keep)
+        std::printf("kept: %s\n", qPrintable(p.file));
     if (!qEnvironmentVariable("ZELKO_TEST_PG").trimmed().isEmpty()) {
         const QString name = QStringLiteral("zelko_custbench_%1").arg(QCoreApplication::applicationPid());
         if (pgAdmin(QStringLiteral("CREATE DATABASE ") + name)) {
             runEngine(QStringLiteral("PostgreSQL"), pgParams(name));
             QSqlDatabase::removeDatabase(QStringLiteral("zelko"));
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            if (g_keep)
+                std::printf("kept: PostgreSQL database %s\n", qPrintable(name));
+            else
+                pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
         }
     }
     return 0;

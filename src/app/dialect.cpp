@@ -304,6 +304,19 @@ public:
         c.sql = QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         return c;
     }
+    QString firstRowJoin(const QString &table, const QString &alias, const QString &key, const QString &outerKey,
+                         const QString &orderKey) const override
+    {
+        return QStringLiteral(" LEFT JOIN LATERAL (SELECT * FROM %1 f WHERE f.%2 = %3 ORDER BY f.%4 LIMIT 1) %5 ON TRUE")
+            .arg(table, key, outerKey, orderKey, alias);
+    }
+    JoinedValue rowCountJoin(const QString &table, const QString &alias, const QString &key,
+                             const QString &outerKey) const override
+    {
+        return {QStringLiteral(" LEFT JOIN LATERAL (SELECT NULLIF(COUNT(*), 0) AS n FROM %1 c WHERE c.%2 = %3) %4 ON TRUE")
+                    .arg(table, key, outerKey, alias),
+                alias + QStringLiteral(".n")};
+    }
     QString keyLockSql() const override
     {
         return QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))");
@@ -391,6 +404,19 @@ public:
     QString addColumnSql(const QString &table, const ColumnDef &col) const override
     {
         return QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnSql(col));
+    }
+    QString firstRowJoin(const QString &table, const QString &alias, const QString &key, const QString &outerKey,
+                         const QString &orderKey) const override
+    {
+        return QStringLiteral(" OUTER APPLY (SELECT TOP 1 * FROM %1 f WHERE f.%2 = %3 ORDER BY f.%4) %5")
+            .arg(table, key, outerKey, orderKey, alias);
+    }
+    JoinedValue rowCountJoin(const QString &table, const QString &alias, const QString &key,
+                             const QString &outerKey) const override
+    {
+        return {QStringLiteral(" OUTER APPLY (SELECT NULLIF(COUNT(*), 0) AS n FROM %1 c WHERE c.%2 = %3) %4")
+                    .arg(table, key, outerKey, alias),
+                alias + QStringLiteral(".n")};
     }
     QString keyLockSql() const override
     {
@@ -524,6 +550,19 @@ QString SqlDialect::createIndexSql(const QString &table, const IndexDef &index) 
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, table,
              index.columns.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::firstRowJoin(const QString &table, const QString &alias, const QString &key,
+                                 const QString &outerKey, const QString &orderKey) const
+{
+    return QStringLiteral(" LEFT JOIN %1 %2 ON %2.%3 = (SELECT MIN(f.%3) FROM %1 f WHERE f.%4 = %5)")
+        .arg(table, alias, orderKey, key, outerKey);
+}
+
+SqlDialect::JoinedValue SqlDialect::rowCountJoin(const QString &table, const QString &, const QString &key,
+                                                 const QString &outerKey) const
+{
+    return {QString(), QStringLiteral("NULLIF((SELECT COUNT(*) FROM %1 c WHERE c.%2 = %3), 0)").arg(table, key, outerKey)};
 }
 
 QList<SqlDialect::SearchStep> SqlDialect::searchIndexSql(const QString &, const QString &,

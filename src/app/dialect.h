@@ -112,6 +112,28 @@ public:
     virtual SqlCond containsMatch(const QString &table, const QString &key, const QStringList &columns,
                                   const QString &text) const;
 
+    // Per-row look-ups of a listing that has one row per outer row. Tables
+    // and columns come from the program's own constants; `outerKey` is a
+    // column of the outer row. PostgreSQL (LATERAL) and SQL Server (OUTER
+    // APPLY) join a subquery that probes the index once per outer row; SQLite,
+    // whose joins are index probes anyway, uses correlated look-ups.
+    //
+    // A LEFT JOIN that makes `alias` the row of `table` with the smallest
+    // `orderKey` (a unique column) among those whose `key` equals outerKey;
+    // its columns read NULL when there is none. Served by an index on
+    // (key, orderKey).
+    virtual QString firstRowJoin(const QString &table, const QString &alias, const QString &key,
+                                 const QString &outerKey, const QString &orderKey) const;
+    // The number of rows of `table` whose `key` equals outerKey, NULL when
+    // there is none: `join` (empty where not needed) goes into the FROM
+    // clause, `value` into the select list. Served by an index on key.
+    struct JoinedValue {
+        QString join;
+        QString value;
+    };
+    virtual JoinedValue rowCountJoin(const QString &table, const QString &alias, const QString &key,
+                                     const QString &outerKey) const;
+
     // Statement that holds a lock on a text key (? = the key) until the running
     // transaction ends; empty where a write transaction already keeps every
     // other writer out (SQLite's BEGIN IMMEDIATE).

@@ -525,7 +525,9 @@ QList<TableDef> buildTables()
                          {QStringLiteral("CompanyCode"), QStringLiteral("CustomerType")}),
                    index(QStringLiteral("ix_Customer_AddUserID"), {QStringLiteral("AddUserID")})}};
 
-    // Contact persons of a partner.
+    // Contact persons of a partner. The index on (CustomerGUID, ContactID)
+    // holds a partner's contacts in order, so the first one is a single probe
+    // (databases made before it came keep their CustomerGUID index as well).
     t << TableDef{QStringLiteral("CustomerMan"),
                   {identity(QStringLiteral("ContactID")),
                    guid(QStringLiteral("CustomerContactGUID"), true),
@@ -539,7 +541,8 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("Msn"), 100)},
                   QStringLiteral("ContactID"),
                   {unique(QStringLiteral("ix_CustomerMan_CustomerContactGUID"), {QStringLiteral("CustomerContactGUID")}),
-                   index(QStringLiteral("ix_CustomerMan_CustomerGUID"), {QStringLiteral("CustomerGUID")})}};
+                   index(QStringLiteral("ix_CustomerMan_CustomerGUID_ContactID"),
+                         {QStringLiteral("CustomerGUID"), QStringLiteral("ContactID")})}};
 
     // Follow-up notes of a partner. Message is 5000 characters wide: LongText.
     t << TableDef{QStringLiteral("CustomTrace"),

@@ -6,6 +6,11 @@
 #include "app/globals.h"
 #include "app/utils.h"
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+
 namespace {
 
 using Store::inBatch;
@@ -256,10 +261,16 @@ void addCriteria(Where &w, const SqlDialect &d, const TCustomerCriteria &c)
     }
 }
 
-// Customer joined with its first contact (the one with the smallest ContactID).
-const char *const kWithFirstContact =
-    "Customer LEFT JOIN CustomerMan ON CustomerMan.ContactID = "
-    "(SELECT MIN(fc.ContactID) FROM CustomerMan fc WHERE fc.CustomerGUID = Customer.CustomerGUID)";
+// Customer joined with its first contact (the one with the smallest
+// ContactID) under the name CustomerMan: one probe of the contacts' index
+// (CustomerGUID, ContactID) per partner.
+QString withFirstContact(const SqlDialect &d)
+{
+    return QStringLiteral("Customer")
+           + d.firstRowJoin(QStringLiteral("CustomerMan"), QStringLiteral("CustomerMan"),
+                            QStringLiteral("CustomerGUID"), QStringLiteral("Customer.CustomerGUID"),
+                            QStringLiteral("ContactID"));
+}
 
 // ------------------------------------------------------------------ statements
 
@@ -305,8 +316,9 @@ bool readCustomer(TBaseDbMrg *p, const QString &guid, TModelcustomer *out)
     return found;
 }
 
-// Inserts a partner whose code is known to be free; fills key and times.
-bool insertCustomer(TBaseDbMrg *p, TModelcustomer &v)
+// Inserts the row of a partner whose code is known to be free; the
+// statement text is the same for every partner (prepared once).
+bool insertRow(TBaseDbMrg *p, const TModelcustomer &v)
 {
     const QString now = p->dialect().now();
     const QString sql = QStringLiteral(
@@ -319,7 +331,13 @@ bool insertCustomer(TBaseDbMrg *p, TModelcustomer &v)
                               v.Bank, v.BankCount, v.CompanyCode, v.PrimaryBusiness, v.CustomerLevel, v.Postcode,
                               v.Introduction, v.Remark, v.CustomerType, v.IsSecrecy, v.AddUserID, v.AddUserName,
                               v.UpdateUserid};
-    if (p->ExecAnSql(sql, params) != 1)
+    return p->ExecAnSql(sql, params) == 1;
+}
+
+// Inserts a partner whose code is known to be free; fills key and times.
+bool insertCustomer(TBaseDbMrg *p, TModelcustomer &v)
+{
+    if (!insertRow(p, v))
         return false;
     TModelcustomer stored;
     if (!readCustomer(p, v.CustomerGuid, &stored))
@@ -360,6 +378,146 @@ bool addPartner(TBaseDbMrg *p, TModelcustomer &value, bool *taken)
     if (!insertCustomer(p, v))
         return false;
     value = v;
+    return true;
+}
+
+// ------------------------------------------------------------------ batches of partners
+
+// Codes per statement of a batch check or read-back: well within every
+// backend's limit of bound values (SQL Server: 2100).
+constexpr int kCodesPerStatement = 500;
+
+// A code of a kind as the database compares codes: case-insensitively.
+QString codeKey(int kind, const QString &code)
+{
+    return QString::number(kind) + QLatin1Char(':') + code.toCaseFolded();
+}
+
+// Adds the codes of `rows` that a stored partner of the same kind holds to
+// *taken (as codeKey()s); a few statements for the whole list. False when
+// one failed.
+bool findTakenCodes(TBaseDbMrg *p, const TModelcustomerList &rows, QSet<QString> *taken)
+{
+    QMap<int, QStringList> byKind;
+    QSet<QString> asked;
+    for (const TModelcustomer &v : rows)
+        if (!asked.contains(codeKey(v.CustomerType, v.CompanyCode))) {
+            asked.insert(codeKey(v.CustomerType, v.CompanyCode));
+            byKind[v.CustomerType] << v.CompanyCode;
+        }
+    for (auto k = byKind.cbegin(); k != byKind.cend(); ++k) {
+        const QStringList &codes = k.value();
+        for (qsizetype at = 0; at < codes.size(); at += kCodesPerStatement) {
+            const QStringList part = codes.mid(at, kCodesPerStatement);
+            QVariantList params{k.key()};
+            for (const QString &c : part)
+                params << c;
+            TPoolQuery *q = p->OpenDataset(
+                QStringLiteral("SELECT CompanyCode FROM Customer WHERE CustomerType = ? AND CompanyCode IN (%1)")
+                    .arg(placeholders(part.size())),
+                params);
+            const bool ok = q->isOpen();
+            for (int r = 0; ok && r < q->recordCount(); ++r)
+                taken->insert(codeKey(k.key(), Store::readText(q->value(r, 0)).trimmed()));
+            q->close();
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Reads CustomerID and the times the database gave the partners `rows` at
+// positions `which`; a few statements for the whole list.
+bool readBackKeys(TBaseDbMrg *p, TModelcustomerList &rows, const QList<int> &which)
+{
+    QHash<QString, int> at;
+    QStringList guids;
+    for (int i : which) {
+        at.insert(rows.at(i).CustomerGuid.toUpper(), i);
+        guids << rows.at(i).CustomerGuid;
+    }
+    for (qsizetype from = 0; from < guids.size(); from += kCodesPerStatement) {
+        const QStringList part = guids.mid(from, kCodesPerStatement);
+        QVariantList params;
+        for (const QString &g : part)
+            params << g;
+        TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT CustomerGUID, CustomerID, CreateTime, UpdateTime "
+                                                      "FROM Customer WHERE CustomerGUID IN (%1)")
+                                           .arg(placeholders(part.size())),
+                                       params);
+        const bool ok = q->isOpen() && q->recordCount() == part.size();
+        for (int r = 0; ok && r < q->recordCount(); ++r) {
+            const Store::Row v(*q, r);
+            TModelcustomer &row = rows[at.value(v.text(QStringLiteral("CustomerGUID")).toUpper())];
+            row.CustomerID = v.integer(QStringLiteral("CustomerID"));
+            row.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
+            row.UpdateTime = v.dateTime(QStringLiteral("UpdateTime"));
+        }
+        q->close();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Adds a list of partners inside the running transaction. The codes of all
+// partners are checked in a few statements under the kinds' key locks, then
+// the rows are inserted by one statement prepared once. Strict: the first
+// partner with a blank code or name, or a code taken (stored, or by an
+// earlier partner of the list), fails the whole list (*fault says which);
+// otherwise partners with a taken code are left out (CustomerID stays 0).
+bool addPartners(TBaseDbMrg *p, TModelcustomerList &list, bool strict, int *added, TCustomerBatchFault *fault)
+{
+    auto failAt = [&](TCustomerBatchFault::Kind kind, int index, const QString &code = QString()) {
+        if (fault)
+            *fault = {kind, index, code};
+        return false;
+    };
+    TModelcustomerList rows;
+    rows.reserve(list.size());
+    QList<int> kinds;
+    for (const TModelcustomer &v : list) {
+        rows << newPartner(v);
+        if (!kinds.contains(rows.last().CustomerType))
+            kinds << rows.last().CustomerType;
+    }
+    std::sort(kinds.begin(), kinds.end());   // locks always taken in the same order
+    for (int kind : kinds)
+        if (!lockCodes(p, kind))
+            return failAt(TCustomerBatchFault::Failed, -1);
+    QSet<QString> taken;
+    if (!findTakenCodes(p, rows, &taken))
+        return failAt(TCustomerBatchFault::Failed, -1);
+
+    QSet<QString> seen;
+    QList<int> insert;
+    insert.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const TModelcustomer &v = rows.at(i);
+        if (strict && v.CompanyCode.isEmpty())
+            return failAt(TCustomerBatchFault::BlankCode, i);
+        if (strict && v.CompanyName.isEmpty())
+            return failAt(TCustomerBatchFault::BlankName, i, v.CompanyCode);
+        const QString key = codeKey(v.CustomerType, v.CompanyCode);
+        const bool repeated = seen.contains(key);
+        seen.insert(key);
+        if (repeated || taken.contains(key)) {
+            if (strict)
+                return failAt(repeated ? TCustomerBatchFault::Repeated : TCustomerBatchFault::Taken, i, v.CompanyCode);
+            continue;
+        }
+        insert << i;
+    }
+    for (int i : insert)
+        if (!insertRow(p, rows[i]))
+            return failAt(TCustomerBatchFault::Refused, i, rows.at(i).CompanyCode);
+    if (!readBackKeys(p, rows, insert))
+        return failAt(TCustomerBatchFault::Failed, -1);
+    for (int i : insert)
+        list[i] = rows.at(i);
+    if (added)
+        *added = int(insert.size());
     return true;
 }
 
@@ -585,7 +743,7 @@ TModelcustomerList BllCustomer::GetCusomers(const TCustomerCriteria &criteria, i
     if (CurrentUserType != 1)
         w.add(QStringLiteral("Customer.AddUserID = ?"), {CurrentUserID});
     const bool contact = !criteria.text.trimmed().isEmpty() && isContactField(criteria.field);
-    const QString from = contact ? QLatin1String(kWithFirstContact) : QStringLiteral("Customer");
+    const QString from = contact ? withFirstContact(p->dialect()) : QStringLiteral("Customer");
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY Customer.CustomerID")
                                        .arg(QLatin1String(kCustomerColumns), from, w.clause()),
                                    w.params);
@@ -605,11 +763,12 @@ bool BllCustomer::GetViewCustomers(const TCustomerCriteria &criteria, int custom
     w.add(kindCond(customtype));
     addCriteria(w, p->dialect(), criteria);
     w.add(kindVisibility(customtype));
-    // Quotation rows of the customer's code, of any quotation kind; NULL when none.
-    const QString quotes =
-        customtype == CustomerKind::Customer
-            ? QStringLiteral("NULLIF((SELECT COUNT(*) FROM QuotePrice qp WHERE qp.CompanyCode = Customer.CompanyCode), 0)")
-            : QStringLiteral("0");
+    // Quotation rows of the customer's code, of any quotation kind, NULL when
+    // none: one probe of the quotations' CompanyCode index per partner.
+    SqlDialect::JoinedValue quotes{QString(), QStringLiteral("0")};
+    if (customtype == CustomerKind::Customer)
+        quotes = p->dialect().rowCountJoin(QStringLiteral("QuotePrice"), QStringLiteral("qc"),
+                                           QStringLiteral("CompanyCode"), QStringLiteral("Customer.CompanyCode"));
     const QString sql = QStringLiteral(
         "SELECT Customer.CustomerGUID, Customer.CustomerID, Customer.CompanyName, Customer.Homepage, "
         "Customer.Address, Customer.Remark, Customer.CompanyCode, Customer.PrimaryBusiness, Customer.Postcode, "
@@ -617,8 +776,8 @@ bool BllCustomer::GetViewCustomers(const TCustomerCriteria &criteria, int custom
         "Customer.CreateTime, Customer.Fax AS fax, CustomerMan.ContactID, CustomerMan.QQ, CustomerMan.Msn, "
         "CustomerMan.Email, Customer.UpdateTime, Customer.Phone AS Telephone, CustomerMan.Mobile, "
         "CustomerMan.Position, Customer.LinkMan AS name, Customer.CustomerLevel, Customer.AddUserName, "
-        "CustomerMan.CustomerContactGUID, %1 AS Quotecount FROM %2%3 ORDER BY Customer.CustomerID")
-                            .arg(quotes, QLatin1String(kWithFirstContact), w.clause());
+        "CustomerMan.CustomerContactGUID, %1 AS Quotecount FROM %2%3%4 ORDER BY Customer.CustomerID")
+                            .arg(quotes.value, withFirstContact(p->dialect()), quotes.join, w.clause());
     return p->Opendataset(sql, qry, w.params) && qry->recordCount() > 0;
 }
 
@@ -681,20 +840,27 @@ bool BllCustomer::AddCustomers(TModelcustomerList &values, int *added) const
     TBaseDbMrg *p = pool();
     TModelcustomerList list = values;
     int n = 0;
-    const bool ok = inBatch(p, [&] {
-        for (TModelcustomer &v : list) {
-            bool taken = false;
-            if (!addPartner(p, v, &taken))
-                return false;
-            if (!taken)
-                ++n;
-        }
-        return true;
-    });
+    const bool ok = inBatch(p, [&] { return addPartners(p, list, false, &n, nullptr); });
     if (added)
         *added = ok ? n : 0;
     if (ok)
         values = list;
+    return ok;
+}
+
+bool BllCustomer::AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault) const
+{
+    TBaseDbMrg *p = pool();
+    TModelcustomerList list = values;
+    TCustomerBatchFault f;
+    f.kind = TCustomerBatchFault::Failed;
+    const bool ok = inBatch(p, [&] { return addPartners(p, list, true, nullptr, &f); });
+    if (ok) {
+        values = list;
+        f = {};
+    }
+    if (fault)
+        *fault = f;
     return ok;
 }
 

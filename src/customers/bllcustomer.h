@@ -67,6 +67,23 @@ struct TCustomerCriteria {
     bool isEmpty() const;
 };
 
+// Why a batch of partners was not stored: the first partner of the list
+// (by index) that fails.
+struct TCustomerBatchFault {
+    enum Kind {
+        None,
+        BlankCode,      // the code is blank
+        BlankName,      // the name is blank
+        Repeated,       // the code repeats an earlier partner's of the list (same kind)
+        Taken,          // a stored partner of the kind has the code
+        Refused,        // the database refused the partner's row
+        Failed          // a statement of the batch as a whole failed (index -1)
+    };
+    Kind kind = None;
+    int index = -1;
+    QString code;       // the partner's code as it would have been stored
+};
+
 class BllCustomer
 {
 public:
@@ -137,6 +154,14 @@ public:
     // Adds every partner whose code is not yet taken for its kind (also not
     // by an earlier partner of the list); *added counts them.
     bool AddCustomers(TModelcustomerList &values, int *added = nullptr) const;
+    // Adds the partners in list order, every one or none (the paste and
+    // import windows): a partner with a blank code or name, or whose code is
+    // taken for its kind (by a stored partner or an earlier one of the list),
+    // fails the batch, and *fault names the first partner that fails. The
+    // codes of the list are checked in one statement per few hundred, the
+    // rows inserted by one prepared statement, all in one transaction. On
+    // success values hold their GUIDs, CustomerIDs and times.
+    bool AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault = nullptr) const;
     // Deletes the partners with contacts and notes; locked or missing ones
     // are left out; *deleted counts the others.
     bool DelCustomers(const QStringList &guids, int *deleted = nullptr) const;

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,45 +49,31 @@ void setField(TModelcustomer &v, int field, const QString &text)
 
 TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kind)
 {
-    TCustomerBulkResult r;
-    BllCustomer store;
-    if (!store.StartBatch()) {
-        r.reason = QStringLiteral("无法开始事务");
-        return r;
-    }
-    auto fail = [&](int row, const QString &reason) {
-        store.CancelBatch();
-        r.ok = false;
-        r.stored = 0;
-        r.failedRow = row;
-        r.reason = reason;
-        return r;
-    };
-    QSet<QString> seen;
+    TModelcustomerList values;
+    values.reserve(rows.size());
     for (const TCustomerBulkRow &row : rows) {
         TModelcustomer v = row.value;
         v.CustomerGuid.clear();
         v.CustomerType = kind;
-        const QString code = v.CompanyCode.trimmed();
-        if (code.isEmpty())
-            return fail(row.rowNumber, QStringLiteral("编码必须输入"));
-        if (v.CompanyName.trimmed().isEmpty())
-            return fail(row.rowNumber, QStringLiteral("名称必须输入"));
-        if (seen.contains(code.toLower()))
-            return fail(row.rowNumber, QStringLiteral("编码“%1”与前面的行重复").arg(code));
-        seen.insert(code.toLower());
-        if (store.ExistsByCode(kind, code))
-            return fail(row.rowNumber, QStringLiteral("编码“%1”已经存在").arg(code));
-        if (!store.AddCustomer(v))
-            return fail(row.rowNumber, QStringLiteral("写入数据库失败"));
-        ++r.stored;
+        values << v;
     }
-    if (!store.CommitBatch()) {
-        r.stored = 0;
-        r.reason = QStringLiteral("提交失败");
+    TCustomerBulkResult r;
+    TCustomerBatchFault fault;
+    if (BllCustomer().AddCustomersStrict(values, &fault)) {
+        r.ok = true;
+        r.stored = int(values.size());
         return r;
     }
-    r.ok = true;
+    r.failedRow = fault.index >= 0 && fault.index < rows.size() ? rows.at(fault.index).rowNumber : 0;
+    switch (fault.kind) {
+    case TCustomerBatchFault::BlankCode: r.reason = QStringLiteral("编码必须输入"); break;
+    case TCustomerBatchFault::BlankName: r.reason = QStringLiteral("名称必须输入"); break;
+    case TCustomerBatchFault::Repeated: r.reason = QStringLiteral("编码“%1”与前面的行重复").arg(fault.code); break;
+    case TCustomerBatchFault::Taken: r.reason = QStringLiteral("编码“%1”已经存在").arg(fault.code); break;
+    case TCustomerBatchFault::Refused:
+    case TCustomerBatchFault::Failed:
+    case TCustomerBatchFault::None: r.reason = QStringLiteral("写入数据库失败"); break;
+    }
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -830,6 +831,105 @@ private slots:
         QVERIFY(store.AddCustomer(inner));
         store.CancelBatch();
         QCOMPARE(partnersWith(QStringLiteral("E-5")), 0);
+    }
+
+    // An all-or-none list (paste, import): every code of the list checked
+    // against the database and the earlier rows at once, the first faulty
+    // row named, nothing stored unless every row is.
+    // Entries of `codes`: "CODE" or "CODE|NAME" (blank name: "CODE|"), or
+    // "CODE@S-1" for a row that carries the GUID of stored S-1. `bulk`
+    // generated rows G-0000... come first.
+    void strictBatch_data()
+    {
+        using F = TCustomerBatchFault;
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("bulk");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("fault");         // TCustomerBatchFault::Kind
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("code");
+        for (const QString &b : TestDb::backends()) {
+            auto row = [&](const char *name) { return &QTest::newRow(qPrintable(b + QLatin1Char(' ') + QLatin1String(name))); };
+            *row("all new") << b << 1 << 0 << QStringList{"N-1", "N-2", " n-3 "} << int(F::None) << -1 << QString();
+            *row("codes of other kinds are free") << b << 1 << 0 << QStringList{"S-2", "s-3"} << int(F::None) << -1
+                                                  << QString();
+            *row("repeat in the list") << b << 1 << 0 << QStringList{"N-1", "N-2", " n-1 "} << int(F::Repeated) << 2
+                                       << QStringLiteral("n-1");
+            *row("stored, other case") << b << 1 << 0 << QStringList{"N-1", "s-1"} << int(F::Taken) << 1
+                                       << QStringLiteral("s-1");
+            *row("stored supplier") << b << 2 << 0 << QStringList{"N-1", "S-2 "} << int(F::Taken) << 1
+                                    << QStringLiteral("S-2");
+            *row("first fault wins") << b << 1 << 0 << QStringList{"N-1", "S-1", "N-1", " "} << int(F::Taken) << 1
+                                     << QStringLiteral("S-1");
+            *row("blank code") << b << 1 << 0 << QStringList{"N-1", " |名称", "S-1"} << int(F::BlankCode) << 1
+                               << QString();
+            *row("blank name") << b << 1 << 0 << QStringList{"N-1", "N-2| ", "S-1"} << int(F::BlankName) << 1
+                               << QStringLiteral("N-2");
+            *row("stored, late in a long list") << b << 1 << 1100 << QStringList{"N-1", "S-1"} << int(F::Taken)
+                                                << 1101 << QStringLiteral("S-1");
+            *row("repeat far apart") << b << 1 << 1100 << QStringList{"g-0003"} << int(F::Repeated) << 1100
+                                     << QStringLiteral("g-0003");
+            *row("long list") << b << 1 << 1100 << QStringList{"N-1"} << int(F::None) << -1 << QString();
+            *row("database refuses a row") << b << 1 << 0 << QStringList{"N-1", "N-2@S-1", "N-3"} << int(F::Refused)
+                                           << 1 << QStringLiteral("N-2");
+        }
+    }
+    void strictBatch()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, bulk);
+        QFETCH(QStringList, codes);
+        QFETCH(int, fault);
+        QFETCH(int, index);
+        QFETCH(QString, code);
+        if (!open())
+            return;
+        const TModelcustomer s1 = add(QStringLiteral("S-1"), 1);
+        add(QStringLiteral("S-2"), 2);
+        add(QStringLiteral("S-3"), 3);
+
+        TModelcustomerList list;
+        for (int i = 0; i < bulk; ++i)
+            list << partner(QStringLiteral("G-%1").arg(i, 4, 10, QLatin1Char('0')), kind);
+        for (const QString &entry : codes) {
+            TModelcustomer v = partner(entry.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('|'), 0, 0), kind);
+            if (entry.contains(QLatin1Char('|')))
+                v.CompanyName = entry.section(QLatin1Char('|'), 1);
+            if (entry.contains(QLatin1Char('@')))
+                v.CustomerGuid = s1.CustomerGuid;
+            list << v;
+        }
+        MsgRecorder boxes;
+        TModelcustomerList values = list;
+        TCustomerBatchFault f;
+        const bool ok = store.AddCustomersStrict(values, &f);
+        QCOMPARE(ok, fault == TCustomerBatchFault::None);
+        QCOMPARE(int(f.kind), fault);
+        QCOMPARE(f.index, index);
+        QCOMPARE(f.code, code);
+        if (!ok) {
+            // Nothing stored, the list as it was.
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Customer")), 3);
+            QCOMPARE(values.first().CustomerGuid, list.first().CustomerGuid);
+            QCOMPARE(values.first().CustomerID, 0);
+            QCOMPARE(boxes.shown.size(), fault == TCustomerBatchFault::Refused ? 1 : 0);
+            return;
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Customer")), 3 + int(list.size()));
+        QSet<int> ids;
+        for (const TModelcustomer &v : values) {
+            QVERIFY(v.CustomerID > 0);
+            ids.insert(v.CustomerID);
+            QVERIFY(v.CreateTime.isValid());
+            const TModelcustomer stored = store.GetCustomer(v.CustomerGuid);
+            QCOMPARE(stored.CustomerID, v.CustomerID);
+            QCOMPARE(stored.CompanyCode, v.CompanyCode);
+            QCOMPARE(stored.CustomerType, kind);
+            QCOMPARE(stored.AddUserID, kMe);
+        }
+        QCOMPARE(ids.size(), values.size());
+        QCOMPARE(values.last().CompanyCode, codes.last().trimmed());
     }
 
     // Follow-up notes: the author is whoever wrote or last changed the note.
