@@ -24,6 +24,12 @@ void init(const QStringList &arguments)
             if (a.startsWith(QStringLiteral("--home=")))
                 dir = a.mid(7);
     }
+    initHome(dir);
+}
+
+void initHome(const QString &given)
+{
+    QString dir = given;
     if (dir.isEmpty())
         dir = qEnvironmentVariable("ZELKO_HOME");
     if (dir.isEmpty())

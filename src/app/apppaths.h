@@ -8,6 +8,8 @@ namespace AppPaths {
 // Decides the program folder from the command line and the environment.
 // Call once at start, after QCoreApplication exists.
 void init(const QStringList &arguments);
+// The program folder: dir when given, else $ZELKO_HOME, else the executable's folder.
+void initHome(const QString &dir);
 // Sets the program folder directly (tests use a fresh temporary folder).
 void setHome(const QString &dir);
 // The program folder, with no trailing separator.

@@ -135,6 +135,11 @@ VELREPORT_API int VELREPORT_CALL ReportSetMessageHandler(VelReportMessageHandler
     }
 }
 
+VELREPORT_API const char *VELREPORT_CALL ReportVersion(void)
+{
+    return ZELKO_VERSION_TEXT;
+}
+
 VELREPORT_API int VELREPORT_CALL ReportLastError(char16_t *buffer, int capacity)
 {
     try {

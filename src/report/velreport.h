@@ -72,6 +72,9 @@ VELREPORT_API int VELREPORT_CALL ReportSetMessageHandler(VelReportMessageHandler
  * terminating null) into buffer; returns the full length of the text. */
 VELREPORT_API int VELREPORT_CALL ReportLastError(char16_t *buffer, int capacity);
 
+/* The library's version, "major.minor.release" (a static text). */
+VELREPORT_API const char *VELREPORT_CALL ReportVersion(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,8 +9,12 @@
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "report/velreport.h"
 #include "update/updatecheck.h"
 
+#include <algorithm>
+
+#include <QCommandLineParser>
 #include <QFile>
 #include <QTextStream>
 #ifdef Q_OS_UNIX
@@ -32,16 +36,16 @@ int printSchema(const QString &backend)
 
 // --create-admin (password from standard input) or --create-admin-file FILE:
 // makes the administrator of a new database without a window.
-int createAdministrator(const QStringList &args)
+int createAdministrator(const QString &passwordFile)
 {
     QTextStream err(stderr);
     QFile input;
     bool terminal = false;
-    const qsizetype fileArg = args.indexOf(QStringLiteral("--create-admin-file"));
-    if (fileArg >= 0) {
-        input.setFileName(args.value(fileArg + 1));
-        if (args.value(fileArg + 1).isEmpty() || !input.open(QIODevice::ReadOnly)) {
-            err << QStringLiteral("不能读取密码文件 %1\n").arg(args.value(fileArg + 1));
+    const bool fromFile = !passwordFile.isNull();
+    if (fromFile) {
+        input.setFileName(passwordFile);
+        if (passwordFile.isEmpty() || !input.open(QIODevice::ReadOnly)) {
+            err << QStringLiteral("不能读取密码文件 %1\n").arg(passwordFile);
             return 1;
         }
     } else {
@@ -50,7 +54,7 @@ int createAdministrator(const QStringList &args)
 #ifdef Q_OS_UNIX
     // Typed at a terminal: asked twice and not echoed.
     termios saved{};
-    terminal = fileArg < 0 && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    terminal = !fromFile && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
@@ -68,19 +72,120 @@ int createAdministrator(const QStringList &args)
     return rc;
 }
 
+// The program's options. Qt's own (-platform, -style, ...) are taken by the
+// application object before these are read.
+struct Options {
+    QCommandLineOption home{QStringList{QStringLiteral("home")},
+                            QStringLiteral("程序文件夹（setting.ini、gridfile.ini、日志和 SQLite 数据库所在的文件夹）"),
+                            QStringLiteral("DIR")};
+    QCommandLineOption initSqlite{QStringLiteral("init-sqlite"),
+                                  QStringLiteral("程序文件夹没有连接设置时，写入使用内置 SQLite 数据库的 setting.ini")};
+    QCommandLineOption createAdmin{QStringLiteral("create-admin"),
+                                   QStringLiteral("新数据库：从标准输入读取管理员密码并建立管理员帐号 admin")};
+    QCommandLineOption createAdminFile{QStringLiteral("create-admin-file"),
+                                       QStringLiteral("新数据库：从文件第一行读取管理员密码并建立管理员帐号 admin"),
+                                       QStringLiteral("FILE")};
+    QCommandLineOption printSchema{QStringLiteral("print-schema"),
+                                   QStringLiteral("打印新数据库的建表脚本（sqlite、postgres 或 mssql）"),
+                                   QStringLiteral("BACKEND")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助")};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("显示版本")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Zelko 电子元器件库存、客户、询报价、订单与财务管理"));
+        parser.addOptions({home, initSqlite, createAdmin, createAdminFile, printSchema, help, version});
+    }
+};
+
+QString versionText()
+{
+    return QStringLiteral("Zelko %1\nVelReport %2\n")
+        .arg(QStringLiteral(ZELKO_VERSION_TEXT), QString::fromLatin1(ReportVersion()));
+}
+
+// The usage text, naming the program.
+QString helpText(const QCommandLineParser &parser)
+{
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("Zelko"));
+    return text;
+}
+
+// Answers that need no window: help, version, the schema script, and the
+// error for an option the program does not know (before a display is
+// needed). -1: go on.
+int answerWithoutWindow(int argc, char *argv[])
+{
+    // A plain application object (no display) for the translations of the
+    // parser's own texts; it is gone before the program's own is made.
+    int coreArgc = 1;
+    QCoreApplication core(coreArgc, argv);
+    ZelkoApplication::LoadTranslations(&core);
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    // Qt's own options (-platform offscreen, -style ...) are the application
+    // object's; they are known here only so that they are not taken for errors.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const Options o;
+    o.addTo(parser);
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
+                             "display", "geometry"}) {
+        QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption qt(QString::fromLatin1(name));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    QTextStream out(stdout);
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << (parser.errorText().isEmpty()
+                                    ? QStringLiteral("多余的参数：") + parser.positionalArguments().join(QLatin1Char(' '))
+                                    : parser.errorText())
+                            << "\n\n"
+                            << helpText(parser);
+        return 1;
+    }
+    if (parser.isSet(o.help)) {
+        out << helpText(parser);
+        return 0;
+    }
+    if (parser.isSet(o.version)) {
+        out << versionText();
+        return 0;
+    }
+    if (!parser.isSet(o.printSchema))
+        return -1;
+    const QString backend = parser.value(o.printSchema);
+    if (!SqlDialect::isTypeName(backend)) {
+        QTextStream(stderr) << QStringLiteral("--print-schema 需要 sqlite、postgres 或 mssql\n");
+        return 1;
+    }
+    return printSchema(backend);
+}
+
 }
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--print-schema")
-            return printSchema(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
+    if (const int rc = answerWithoutWindow(argc, argv); rc >= 0)
+        return rc;
 
     ZelkoApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    AppPaths::init(args);
+    QCommandLineParser parser;
+    const Options options;
+    options.addTo(parser);
+    parser.parse(app.arguments());      // checked before the application object was made
+    AppPaths::initHome(parser.isSet(options.home) ? parser.value(options.home) : QString());
 
-    if (args.contains(QStringLiteral("--init-sqlite")))
+    if (parser.isSet(options.initSqlite))
         TSettingIni::createSqliteDefault();
 
     // The program ends through the main window (its closing question, or a
@@ -98,8 +203,9 @@ int main(int argc, char *argv[])
     if (r != Startup::Result::Connected)
         return 1;
 
-    if (args.contains(QStringLiteral("--create-admin")) || args.contains(QStringLiteral("--create-admin-file")))
-        return createAdministrator(args);
+    if (parser.isSet(options.createAdmin) || parser.isSet(options.createAdminFile))
+        return createAdministrator(parser.isSet(options.createAdminFile) ? parser.value(options.createAdminFile)
+                                                                           : QString());
 
     const ConnParams &p = dataModule.params();
     QTextStream(stdout) << QStringLiteral("已连接到数据库 (%1): %2\n")
