@@ -43,18 +43,40 @@ bool numberCharAllowed(const QString &after, QChar ch)
 
 QDateTime dateOf(const QString &text)
 {
-    QString t = text.trimmed();
+    // Numbers separated by "-", "/" or "." for the day, ":" for the time,
+    // a blank or "T" between them.
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    t.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
-    t.replace(QLatin1Char('T'), QLatin1Char(' '));
-    static const char *const formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"};
-    for (const char *f : formats) {
-        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return d;
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int n = 0, digits = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        const QChar c = i < t.size() ? t.at(i) : QChar();
+        if (c.isDigit() && c.unicode() < 128) {
+            if (n >= 6 || ++digits > 4)
+                return {};
+            parts[n] = parts[n] * 10 + (c.unicode() - '0');
+            continue;
+        }
+        if (digits == 0)
+            return {};
+        ++n;
+        digits = 0;
+        if (i == t.size())
+            break;
+        const bool dateSep = c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.');
+        const bool gap = c == QLatin1Char(' ') || c == QLatin1Char('T');
+        const bool timeSep = c == QLatin1Char(':');
+        if ((n < 3 && !dateSep) || (n == 3 && !gap) || (n > 3 && !timeSep))
+            return {};
     }
-    return {};
+    if (n != 3 && n != 5 && n != 6)
+        return {};
+    const QDate day(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (parts[0] < 1000 || !day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time);
 }
 
 // ------------------------------------------------------------------ entry grid

@@ -136,7 +136,9 @@ private slots:
         QVERIFY(numberCharAllowed(QStringLiteral("-"), QLatin1Char('-')));
         QCOMPARE(dateOf(QStringLiteral("2024/5/7")), QDateTime(QDate(2024, 5, 7), QTime(0, 0)));
         QCOMPARE(dateOf(QStringLiteral("2024-05-07 13:45")), QDateTime(QDate(2024, 5, 7), QTime(13, 45)));
-        QVERIFY(!dateOf(QStringLiteral("昨天")).isValid());
+        QCOMPARE(dateOf(QStringLiteral("2024.5.7 8:05:09")), QDateTime(QDate(2024, 5, 7), QTime(8, 5, 9)));
+        for (const char *bad : {"昨天", "2024-02-30", "2024-5", "5/7/2024", "2024-05-07 25:00", "2024-05-07x"})
+            QVERIFY2(!dateOf(QString::fromUtf8(bad)).isValid(), bad);
     }
 
     // Rows sharing a number make one order, in the order the numbers appear;
