@@ -9,6 +9,9 @@
 #include "purchase/orderqrystockform.h"
 #include "purchase/purchasewindows.h"
 #include "quotes/quotewindows.h"
+#include "sales/order_addsellform.h"
+#include "sales/saleswindows.h"
+#include "shell/noticeform.h"
 
 #include <QPushButton>
 #include "stock/icqryhistoryform.h"
@@ -137,6 +140,21 @@ void InstallWindows()
             OpenEnquiryForStock(items);
         });
     }
+
+    // Sales orders: the main window's "新增销售单", the stock query's "生成销售单"
+    // (the stock shown again once the order is saved) and the reminder
+    // window's orders, which open in view mode.
+    InstallSalesWindows();
+    if (auto *stock = Windows::find<TStockQryForm>()) {
+        stock->SetAction(stock->btnSellOrder, [stock] {
+            TModelsimpleICList items;
+            for (int r : stock->SelectedRows())
+                items << stock->model->row(r).ic;
+            OpenSellOrderForStock(items);
+        });
+        QObject::connect(SellOrderForm(), &TOrder_AddSellForm::OrderSaved, stock, [stock] { stock->Reopen(); });
+    }
+    Tnoticeform::SetOrderOpener([](const QString &guid) { OpenSellOrder(guid, TOrder_AddSellForm::OTLook); });
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();
