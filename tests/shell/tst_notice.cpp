@@ -2,7 +2,7 @@
 // ordinary user, its limits, the three-day rule on dates, the row colours,
 // the window's placement, its check box and its double-click actions.
 #include "accountfixture.h"
-#include "shell/bllnotice.h"
+#include "accounts/bllnotice.h"
 #include "shell/mainform.h"
 #include "shell/noticeform.h"
 
