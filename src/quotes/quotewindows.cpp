@@ -6,6 +6,8 @@
 #include "app/store.h"
 #include "quotes/quoteentryfrm.h"
 #include "quotes/quotefileforms.h"
+#include "quotes/quoteagainfrm.h"
+#include "quotes/quotepriceqryform.h"
 
 #include <QLineEdit>
 
@@ -30,6 +32,8 @@ void makeWindows()
     ensure<TQuotePriceImportForm>();
     ensure<TQuotePriceOutputForm>();
     ensure<TQuoteIOChoiceForm>();
+    ensure<TQuoteAgainFrm>();
+    ensure<TQuotePriceQryForm>();
 }
 
 TQuotePriceInputFrm *inputForm()
@@ -48,6 +52,7 @@ void InstallQuoteWindows()
     if (Windows::Shell *shell = Windows::shell()) {
         shell->SetOpener(QStringLiteral("btnquotepaste"), [] { OpenEnquiryEntry(); });
         shell->SetOpener(QStringLiteral("btnquoteimport"), [] { OpenQuoteImportExport(); });
+        shell->RegisterTabWindow(QStringLiteral("btnquoteqry"), Windows::find<TQuotePriceQryForm>());
     }
 }
 
@@ -96,4 +101,10 @@ void OpenQuoteImportExport()
         Windows::runModal(Windows::find<TQuotePriceOutputForm>());
     else
         Windows::runModal(Windows::find<TQuotePriceImportForm>());
+}
+
+bool OpenQuoteLine(const QString &quoteGuid, bool showOnly)
+{
+    makeWindows();
+    return Windows::find<TQuotePriceQryForm>()->loadonequote(quoteGuid, showOnly);
 }

@@ -6,8 +6,8 @@
 #include <QString>
 
 // Makes the windows (once), registers them and hooks them onto the shell's
-// "记录客户询价" (btnquotepaste) and "询报价导入导出" (btnquoteimport) when
-// there is a shell.
+// "记录客户询价" (btnquotepaste), "询报价导入导出" (btnquoteimport) and
+// "询报价查询" (btnquoteqry, a tab) when there is a shell.
 void InstallQuoteWindows();
 
 // "记录客户询报价" in add mode, modally; its result.
@@ -23,3 +23,6 @@ int OpenEnquiryForStock(const TModelsimpleICList &items);
 int OpenOwnEnquiryEntry();
 // "询报价导入导出": the choice, then the import or the export window.
 void OpenQuoteImportExport();
+// "询报价查询" with exactly the line shown (a reminder's line); showOnly
+// false opens "报价" for it at once. False when the line is gone.
+bool OpenQuoteLine(const QString &quoteGuid, bool showOnly);
