@@ -2,31 +2,20 @@
 
 #include "accounts/empmanagefrm.h"
 #include "accounts/windows.h"
-#include "customers/customereditfrm.h"
-#include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
-#include "finance/recvmmfrm.h"
 #include "mainform.h"
-#include "printing/expressprint.h"
-#include "printing/printwindows.h"
-#include "printing/sellorderprint.h"
 #include "purchase/orderqrystockform.h"
 #include "purchase/purchasewindows.h"
 #include "quotes/quotepriceqryform.h"
 #include "quotes/quotewindows.h"
-#include "returns/returnwindows.h"
 #include "sales/order_addsellform.h"
-#include "sales/orderqrysellform.h"
 #include "sales/saleswindows.h"
 #include "shell/noticeform.h"
 
 #include <QPushButton>
 #include "stock/icqryhistoryform.h"
-#include "stock/lackforms.h"
-#include "stock/stockmaintwindows.h"
 #include "stock/stockqryform.h"
 #include "stock/stockqrymodel.h"
 #include "upload/uploadwindows.h"
@@ -35,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
@@ -88,22 +76,8 @@ void InstallWindows()
         Windows::add(history);
     }
 
-    // Stock maintenance and shortage windows (the stock query's 修改, 设置库存预警,
-    // 拆分 and 合并 among them); a shortage record's customer comes from the
-    // customer windows.
-    InstallStockMaintenance();
-
     // Customers and suppliers; the stock query window's supplier button shows them.
     InstallCustomerWindows();
-    TStock_LackAddForm::SetCustomerLookup(
-        [](const QString &code) { return BllCustomer().GetCustomerByCode(code, CustomerKind::Customer); });
-    TStock_LackAddForm::SetCustomerChooser([](QWidget *) {
-        auto *chooser = Windows::find<TChoseCustomerForm>();
-        if (!chooser)
-            return QString();
-        chooser->CustomType = CustomerKind::Customer;
-        return Windows::runModal(chooser) == QDialog::Accepted ? chooser->currentcode.trimmed() : QString();
-    });
     TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
 
     // Stock upload to the trading websites, from the stock query's selected rows.
@@ -154,15 +128,6 @@ void InstallWindows()
         });
     }
 
-    // The shortage list's "补货入库" makes a purchase order of its selected records.
-    if (auto *lack = Windows::find<TStock_lackForm>())
-        lack->SetAction(lack->btnmodify, [lack] {
-            QString code;
-            const TModelInstockOrderDetailList lines = lack->RestockLines(&code);
-            if (!lines.isEmpty())
-                OpenInStockOrderWithLines(lines, code);
-        });
-
     // Enquiries: the main window's "记录客户询价" and "询报价导入导出"; the
     // customer window's and the stock query's "记录客户询价".
     InstallQuoteWindows();
@@ -190,32 +155,7 @@ void InstallWindows()
         });
         QObject::connect(SellOrderForm(), &TOrder_AddSellForm::OrderSaved, stock, [stock] { stock->Reopen(); });
     }
-
-    // The sales desk ("销售管理"): the batch paste, the receipt window, the
-    // customer button; the reminder window's orders are listed there.
-    if (auto *desk = Windows::find<TOrder_QrySellForm>()) {
-        desk->SetAction(desk->btnimport, [desk] {
-            if (OpenSellOrderPaste())
-                desk->Requery();
-        });
-        desk->SetReceiptAsker([](const TModelRecvmm &order) -> std::optional<TModelRecvmm> {
-            auto *recv = Windows::find<TrecvmmFrm>();
-            return recv ? recv->AskReceipt(order) : std::nullopt;
-        });
-        Tnoticeform::SetOrderOpener([desk](const QString &guid) {
-            if (Windows::Shell *shell = Windows::shell())
-                shell->ShowAsTab(desk);
-            desk->LoadOrder(guid);
-        });
-    }
-    TOrder_QrySellForm::SetCustomerDetails([](const QString &code) {
-        InstallCustomerWindows();
-        CustomerEditFrm->ModiType = 3;
-        CustomerEditFrm->CustomType = CustomerKind::Customer;
-        CustomerEditFrm->ClearallText();
-        CustomerEditFrm->LoadCustomerByCode(code);
-        Windows::runModal(CustomerEditFrm);
-    });
+    Tnoticeform::SetOrderOpener([](const QString &guid) { OpenSellOrder(guid, TOrder_AddSellForm::OTLook); });
 
     // Enquiry lines: "询报价查询"'s "生成销售单" fills a new sales order
     // (modally); the reminder window opens a line there (types 3, 4 and 6).
@@ -224,42 +164,6 @@ void InstallWindows()
             return OpenSellOrderWithLines(code, lines, true);
         });
     Tnoticeform::SetQuoteOpener([](const QString &guid, bool showOnly) { OpenQuoteLine(guid, showOnly); });
-
-    // Printing: the sales order ("保存并打印", "销售单打印") through the
-    // database's template or the built-in layout, the contract and its
-    // settings, the waybills of the sales order and customer windows; a
-    // database without a sales order template gets the shipped one.
-    InstallPrintWindows();
-    if (TOrder_AddSellForm *sell = SellOrderForm()) {
-        sell->SetOrderPrinter([](TOrder_AddSellForm *f, const TModelSellOrderEx &order) {
-            SellPrint::PrintOrder(order, f->printmemo->toPlainText(), f);
-        });
-        sell->SetAction(sell->btnpreview, [sell] {
-            TModelSellOrderEx order;
-            if (sell->PrepareOrderForPrint(order))
-                SellPrint::PrintOrder(order, sell->printmemo->toPlainText(), sell);
-        });
-        sell->SetMenuAction(sell->actHetongPrint, [sell] {
-            TModelSellOrderEx order;
-            if (sell->PrepareOrderForPrint(order))
-                SellPrint::PrintContract(order, sell);
-        });
-        sell->SetMenuAction(sell->actHetongSet, [sell] { SellPrint::ShowContractSettings(sell); });
-        sell->SetAction(sell->btnExpress, [sell] {
-            Express::ChooseAndPrint(sell->edtName->text(), sell->EdtMan->text(), sell->EdtTel->text(),
-                                    sell->edtaddress->text(), sell);
-        });
-    }
-    for (QWidget *w : Windows::all())
-        if (auto *partners = qobject_cast<TCustomerManageFrm *>(w))
-            partners->SetExpressOpener([partners](const QString &name, const QString &linkMan, const QString &tel,
-                                                  const QString &address) {
-                Express::ChooseAndPrint(name, linkMan, tel, address, partners, false);
-            });
-    TMainForm::SetAfterLoginWork(QStringLiteral("printing"), [] { SellPrint::InstallShippedTemplate(); });
-
-    // Sales returns: "退货记录管理" docks the return list.
-    InstallReturnWindows();
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();
