@@ -28,6 +28,8 @@ public:
         return column + QStringLiteral(" LIKE ? ESCAPE '!'");
     }
     QString concat(const QStringList &parts) const override { return parts.join(QStringLiteral(" || ")); }
+    // Date-times are stored as "yyyy-MM-dd HH:mm:ss.zzz" text.
+    QString dayOf(const QString &expr) const override { return QStringLiteral("substr(%1, 1, 10)").arg(expr); }
     QString moneyFromText(const QString &expr) const override
     {
         // A cast reads the leading number of any text (0 for none), so text

@@ -49,6 +49,8 @@ public:
     virtual QString likeExpr(const QString &column) const;
     // String concatenation of SQL expressions.
     virtual QString concat(const QStringList &parts) const;
+    // The day (date without time) of a date-time expression, for grouping by day.
+    virtual QString dayOf(const QString &expr) const { return QStringLiteral("CAST(%1 AS DATE)").arg(expr); }
     // A number read from a text column that holds an amount (the receipts'
     // amounts): blank or not a number reads as NULL, and the type is wide
     // enough for any amount the column can hold.

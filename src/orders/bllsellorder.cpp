@@ -283,11 +283,13 @@ int lockHeader(TBaseDbMrg *p, const QString &guid)
                         {CurrentUserID, QDateTime::currentDateTime(), guid});
 }
 
+// Money is settled to the cent: an order whose received amount reaches its
+// receivable once both are rounded to the cent is fully received.
 bool recomputeStatus(TBaseDbMrg *p, const QString &guid)
 {
     return p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET PayStatus = CASE "
-                                       "WHEN ROUND(COALESCE(PayAmount, 0), 4) >= ROUND(COALESCE(NeedPay, 0), 4) THEN 1 "
-                                       "WHEN COALESCE(PayAmount, 0) > 0 THEN 3 ELSE 2 END WHERE SalesOrderGUID = ?"),
+                                       "WHEN ROUND(COALESCE(PayAmount, 0), 2) >= ROUND(COALESCE(NeedPay, 0), 2) THEN 1 "
+                                       "WHEN ROUND(COALESCE(PayAmount, 0), 2) > 0 THEN 3 ELSE 2 END WHERE SalesOrderGUID = ?"),
                         {guid})
            == 1;
 }

@@ -113,8 +113,8 @@ public:
     // transaction (a receipt row written with it). state receives the stored
     // values after the change. False when the order does not exist.
     bool AddReceipt(const QString &orderGuid, double amount, TReceiptState *state = nullptr) const;
-    // PayStatus := 全收 when the stored PayAmount reaches NeedPay, 未全收
-    // when it is above 0, else 未收. True when the order exists.
+    // PayStatus := 全收 when the stored PayAmount reaches NeedPay (both rounded
+    // to the cent), 未全收 when it is above 0, else 未收. True when the order exists.
     bool RecomputePayStatus(const QString &orderGuid) const;
     // The receipt columns as stored; false when the order does not exist.
     bool GetReceiptState(const QString &orderGuid, TReceiptState *state) const;

@@ -6,6 +6,7 @@
 #include "app/store.h"
 #include "orders/bllsellorder.h"
 #include "sales/order_addsellform.h"
+#include "sales/orderqrysellform.h"
 #include "sales/sellentrycalc.h"
 
 #include <QLineEdit>
@@ -37,6 +38,7 @@ int showModeless(TOrder_AddSellForm *f)
 void InstallSalesWindows()
 {
     SellOrderForm();
+    InstallSalesQuery();
     if (Windows::Shell *shell = Windows::shell())
         shell->SetOpener(QStringLiteral("btnaddsaleorder"), [] { OpenNewSellOrder(); });
 }

@@ -8,8 +8,9 @@
 
 class TOrder_AddSellForm;
 
-// Makes the window (once), registers it and hooks it onto the shell's
-// "新增销售单" (btnaddsaleorder) when there is a shell.
+// Makes the windows (once), registers them and hooks them onto the shell's
+// "新增销售单" (btnaddsaleorder) and "销售管理" (btnsaleordermanage, the
+// sales desk, InstallSalesQuery) when there is a shell.
 void InstallSalesWindows();
 // The window (made when needed).
 TOrder_AddSellForm *SellOrderForm();
