@@ -2,6 +2,8 @@
 
 #include "accounts/empmanagefrm.h"
 #include "accounts/windows.h"
+#include "customers/bllcustomer.h"
+#include "customers/chosecustomerform.h"
 #include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
@@ -16,6 +18,8 @@
 
 #include <QPushButton>
 #include "stock/icqryhistoryform.h"
+#include "stock/lackforms.h"
+#include "stock/stockmaintwindows.h"
 #include "stock/stockqryform.h"
 #include "stock/stockqrymodel.h"
 #include "upload/uploadwindows.h"
@@ -76,8 +80,22 @@ void InstallWindows()
         Windows::add(history);
     }
 
+    // Stock maintenance and shortage windows (the stock query's 修改, 设置库存预警,
+    // 拆分 and 合并 among them); a shortage record's customer comes from the
+    // customer windows.
+    InstallStockMaintenance();
+
     // Customers and suppliers; the stock query window's supplier button shows them.
     InstallCustomerWindows();
+    TStock_LackAddForm::SetCustomerLookup(
+        [](const QString &code) { return BllCustomer().GetCustomerByCode(code, CustomerKind::Customer); });
+    TStock_LackAddForm::SetCustomerChooser([](QWidget *) {
+        auto *chooser = Windows::find<TChoseCustomerForm>();
+        if (!chooser)
+            return QString();
+        chooser->CustomType = CustomerKind::Customer;
+        return Windows::runModal(chooser) == QDialog::Accepted ? chooser->currentcode.trimmed() : QString();
+    });
     TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
 
     // Stock upload to the trading websites, from the stock query's selected rows.
@@ -127,6 +145,15 @@ void InstallWindows()
             stock->Reopen();
         });
     }
+
+    // The shortage list's "补货入库" makes a purchase order of its selected records.
+    if (auto *lack = Windows::find<TStock_lackForm>())
+        lack->SetAction(lack->btnmodify, [lack] {
+            QString code;
+            const TModelInstockOrderDetailList lines = lack->RestockLines(&code);
+            if (!lines.isEmpty())
+                OpenInStockOrderWithLines(lines, code);
+        });
 
     // Enquiries: the main window's "记录客户询价" and "询报价导入导出"; the
     // customer window's and the stock query's "记录客户询价".

@@ -423,7 +423,7 @@ bool BllSimpleIC::UpdateCount(const QString &model, const QString &productor, co
 // ------------------------------------------------------------------ rewrites
 
 bool BllSimpleIC::rewrite(const QString &keyColumn, const QVariant &key, const TModelsimpleIC &newstock,
-                          double loadedQuantity) const
+                          double loadedQuantity, bool keepCost, bool keepPrice) const
 {
     TBaseDbMrg *p = pool();
     const TModelsimpleIC v = normalised(newstock);
@@ -439,11 +439,11 @@ bool BllSimpleIC::rewrite(const QString &keyColumn, const QVariant &key, const T
                             v.PMemo, v.Description, v.Packaging, v.CompanyCode, CurrentUserID, v.Punit,
                             v.WarnQuantity, v.ReplaceModel};
         // A price the user may not change is left as it is stored.
-        if (HasDataPrivilege(QStringLiteral("1003"))) {
+        if (!keepCost && HasDataPrivilege(QStringLiteral("1003"))) {
             sets += QStringLiteral(", PCostPrice = ?");
             params << v.PCostPrice;
         }
-        if (HasDataPrivilege(QStringLiteral("1004"))) {
+        if (!keepPrice && HasDataPrivilege(QStringLiteral("1004"))) {
             sets += QStringLiteral(", PPrice = ?");
             params << v.PPrice;
         }
@@ -481,7 +481,13 @@ bool BllSimpleIC::Updatestock(const TModelsimpleIC &newstock, double loadedQuant
 
 bool BllSimpleIC::Updatestocks(const TModelsimpleICList &oldstocks, const TModelsimpleICList &newstocks) const
 {
-    if (oldstocks.isEmpty() || oldstocks.size() != newstocks.size())
+    return Updatestocks(oldstocks, newstocks, false, false);
+}
+
+bool BllSimpleIC::Updatestocks(const TModelsimpleICList &oldstocks, const TModelsimpleICList &newstocks,
+                               bool keepCost, bool keepPrice) const
+{
+    if (!pool() || oldstocks.isEmpty() || oldstocks.size() != newstocks.size())
         return false;
     return inBatch(pool(), [&] {
         for (qsizetype i = 0; i < oldstocks.size(); ++i) {
@@ -489,11 +495,14 @@ bool BllSimpleIC::Updatestocks(const TModelsimpleICList &oldstocks, const TModel
             const TModelsimpleIC &now = newstocks.at(i);
             bool ok;
             if (old.ICID > 0)
-                ok = Updatestock(old.ICID, now, old.PQuantity);
+                ok = rewrite(QStringLiteral("ICID"), old.ICID, now, old.PQuantity, keepCost, keepPrice);
             else if (!old.ICGUID.trimmed().isEmpty())
-                ok = UpdateStock(old.ICGUID, now, old.PQuantity);
+                ok = rewrite(QStringLiteral("ICGUID"), old.ICGUID.trimmed(), now, old.PQuantity, keepCost, keepPrice);
+            else if (now.ICID > 0)
+                ok = rewrite(QStringLiteral("ICID"), now.ICID, now, old.PQuantity, keepCost, keepPrice);
             else
-                ok = Updatestock(now, old.PQuantity);
+                ok = !now.ICGUID.trimmed().isEmpty()
+                     && rewrite(QStringLiteral("ICGUID"), now.ICGUID.trimmed(), now, old.PQuantity, keepCost, keepPrice);
             if (!ok)
                 return false;
         }

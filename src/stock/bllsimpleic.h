@@ -98,6 +98,11 @@ public:
     // own key); oldstocks[i].PQuantity must be the quantity that was loaded.
     // One transaction: true when every row was rewritten, else nothing changes.
     bool Updatestocks(const TModelsimpleICList &oldstocks, const TModelsimpleICList &newstocks) const;
+    // The same, leaving the cost price (keepCost) or the list price
+    // (keepPrice) as stored whatever the privileges: for windows that did not
+    // show the price to the user.
+    bool Updatestocks(const TModelsimpleICList &oldstocks, const TModelsimpleICList &newstocks, bool keepCost,
+                      bool keepPrice) const;
 
     // True when a row changed.
     bool SetWarnCount(const QString &gid, double warncount) const;
@@ -142,6 +147,6 @@ private:
     bool openShortage(const TModelsimpleIC &item, double missing) const;
     bool insert(TModelsimpleIC &value) const;
     bool rewrite(const QString &keyColumn, const QVariant &key, const TModelsimpleIC &newstock,
-                 double loadedQuantity) const;
+                 double loadedQuantity, bool keepCost = false, bool keepPrice = false) const;
     bool lockIdentity(const QString &model) const;
 };
