@@ -127,15 +127,15 @@ QTableView *makeGrid(QWidget *parent, const QString &name)
 
 QVariant TInStockListModel::data(const QModelIndex &index, int role) const
 {
-    const int decimals = index.isValid() ? m_decimals.value(index.column(), -1) : -1;
-    if (decimals >= 0 && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole)) {
+    const auto it = index.isValid() ? m_decimals.constFind(index.column()) : m_decimals.cend();
+    if (it != m_decimals.cend() && (role == Qt::DisplayRole || role == Qt::TextAlignmentRole)) {
         const QVariant v = value(index.row(), columns().value(index.column()).field);
         bool number = false;
         const double d = v.toDouble(&number);
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            return QString::number(Store::amount(d), 'f', decimals);
+            return *it >= 0 ? QString::number(Store::amount(d), 'f', *it) : PurchaseCalc::numberText(d);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -244,7 +244,8 @@ TOrder_QrystockForm::TOrder_QrystockForm(QWidget *parent)
     DBGridEh1->horizontalHeader()->setSectionsMovable(true);
     for (int c = 0; c < kColumnCount; ++c) {
         DBGridEh1->setColumnWidth(c, kColumns[c].width);
-        model->setDecimals(c, kColumns[c].decimals);
+        if (kColumns[c].decimals >= 0 || kColumns[c].sum)
+            model->setDecimals(c, kColumns[c].decimals);
     }
     DBGridEh1->setItemDelegate(new TCodeCellDelegate(
         ColumnOf(QStringLiteral("CompanyCode")),
@@ -570,8 +571,13 @@ void TOrder_QrystockForm::showDetail(int row)
             v << QString::number(d.PayAmount, 'f', 2) << QString::number(d.PayTaxAmount, 'f', 2);
         v << d.StoreLocation << d.Marking << d.PMemo << d.Description;
         QList<QStandardItem *> items;
-        for (const QString &t : v)
-            items << new QStandardItem(t);
+        for (int i = 0; i < v.size(); ++i) {
+            auto *item = new QStandardItem(v.at(i));
+            // Quantity and the prices and amounts after the packing.
+            if (i == 3 || (i >= 6 && i < v.size() - 4))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            items << item;
+        }
         detailModel->appendRow(items);
     }
     DetailPanel->show();

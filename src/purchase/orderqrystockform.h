@@ -28,6 +28,8 @@ class TInStockListModel : public TQueryTableModel
     Q_OBJECT
 public:
     using TQueryTableModel::TQueryTableModel;
+    // Numbers of the column with fixed decimals (-1: as they are); numbers
+    // are aligned right either way.
     void setDecimals(int column, int decimals) { m_decimals[column] = decimals; }
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

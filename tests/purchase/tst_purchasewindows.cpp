@@ -5,7 +5,7 @@
 // one number make one order of three lines (and a number that exists stops
 // the whole paste); a user without "1001" sees no purchase price in the list,
 // the detail, the export or the payment, and changing his order keeps the
-// stored price; amounts that cannot be computed stop the save; the wiring
+// stored price (the same for the list price without "1002"); amounts that cannot be computed stop the save; the wiring
 // into the main window and the stock query.
 #include "accountfixture.h"
 #include "accounts/windows.h"
@@ -428,6 +428,60 @@ private slots:
         const TModelInstockEx o = BllInStockOrder().GetOrder(guid);
         QCOMPARE(o.Stocks.at(0).PCostPrice, 1.2345);
         QCOMPARE(o.Stocks.at(0).PPrice, 3.5);
+        QCOMPARE(o.Stocks.at(0).PayAmount, 24.69);
+    }
+
+    // Without "1002" the list price is hidden the same way: not in the list,
+    // the detail, the export or the entry window, and a change keeps it.
+    void noListPriceWithout1002_data() { TestDb::addBackendColumn(); }
+    void noListPriceWithout1002()
+    {
+        if (!open())
+            return;
+        TOrder_addStockForm entry;
+        const QString guid = purchaseThroughWindow(entry, {{QStringLiteral("LM358"), QStringLiteral("10")}});
+        QVERIFY(!guid.isEmpty());
+        TestUser::login(9, QStringLiteral("采购员"), 0, {QStringLiteral("1001"), QStringLiteral("1003")});
+
+        TOrder_QrystockForm list;
+        list.EntryForm = &entry;
+        list.show();
+        QCOMPARE(list.model->rowCount(), 1);
+        QVERIFY(!list.model->hasField(QStringLiteral("pprice")));
+        QVERIFY(list.DBGridEh1->isColumnHidden(list.ColumnOf(QStringLiteral("pprice"))));
+        QVERIFY(!list.DBGridEh1->isColumnHidden(list.ColumnOf(QStringLiteral("Pcostprice"))));
+        list.DBGridEh1->setCurrentIndex(list.model->index(0, 0));
+        QStringList detailTitles;
+        for (int c = 0; c < list.detailModel->columnCount(); ++c)
+            detailTitles << list.detailModel->headerData(c, Qt::Horizontal).toString();
+        QVERIFY(!detailTitles.contains(QStringLiteral("定价")));
+        QVERIFY(detailTitles.contains(QStringLiteral("进价")));
+
+        const QString file = m_home->file(QStringLiteral("out.csv"));
+        Windows::setFileChoosers([file](QWidget *, const QString &) { return file; }, {});
+        {
+            MsgRecorder rec;
+            list.btnoutputClick();
+            QVERIFY(rec.texts().contains(QStringLiteral("导出完毕")));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(f.readAll());
+        QVERIFY(!csv.contains(QStringLiteral("定价")));
+        QVERIFY(!csv.contains(QStringLiteral("3.5")));
+        QVERIFY(csv.contains(QStringLiteral("1.2345")));
+
+        QVERIFY(entry.PrepareChange(guid));
+        using C = PurchaseCalc::Entry::Col;
+        QVERIFY(!entry.ExcelGrid1->Columns()->Items(C::ColPrice)->Visible());
+        QVERIFY(entry.ExcelGrid1->Cells(C::ColPrice, 0).isEmpty());
+        entry.ExcelGrid1->UserSetCell(C::ColQuantity, 0, QStringLiteral("20"));
+        MsgRecorder rec;
+        entry.BtnSubmitClick();
+        QVERIFY2(rec.texts().contains(QStringLiteral("保存完毕")), qPrintable(rec.texts().join('|')));
+        const TModelInstockEx o = BllInStockOrder().GetOrder(guid);
+        QCOMPARE(o.Stocks.at(0).PPrice, 3.5);
+        QCOMPARE(o.Stocks.at(0).PCostPrice, 1.2345);
         QCOMPARE(o.Stocks.at(0).PayAmount, 24.69);
     }
 
