@@ -163,8 +163,10 @@ void runEngine(const QString &name, const ConnParams &params)
         std::printf("  filling failed\n");
         return;
     }
+    // A settled database, as autovacuum leaves it soon after a bulk load:
+    // statistics, and the visibility map that index-only scans rely on.
     if (m.DBOperate->dialect().type() == DbType::Postgres)
-        QSqlQuery(m.ADOConnection1()).exec(QStringLiteral("ANALYZE"));
+        QSqlQuery(m.ADOConnection1()).exec(QStringLiteral("VACUUM ANALYZE"));
     std::printf("  fill: %.1f s\n", t.elapsed() / 1000.0);
 
     InstallCustomerWindows();
