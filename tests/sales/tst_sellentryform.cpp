@@ -6,11 +6,14 @@
 // changed order date; the status box of a shipped order; view mode; the
 // customer look-up by code and through the chooser; the historical price;
 // cost prices a user may not see; unreadable rows; a failed save that keeps
-// everything typed; the print memo file; and the wiring of the main window,
-// the stock query and the reminder window.
+// everything typed; the print memo file; two workstations saving at the same
+// moment (a second process of this executable); and the wiring of the main
+// window, the stock query and the reminder window.
 #include "accountfixture.h"
 #include "accounts/windows.h"
 #include "app/apppaths.h"
+#include "app/datamodule.h"
+#include "app/globals.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
@@ -38,15 +41,22 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace AccountFixture;
 using namespace SellEntry;
@@ -217,6 +227,84 @@ const QStringList kClerkRights{DataRight::SeeCostPrice, DataRight::SeeListPrice,
                                 DataRight::EditSalePrice};
 
 const QString kToday = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+// ---- a second workstation
+
+const char *const kSellWorkerFlag = "--sell-worker";
+constexpr int kRaceRounds = 3;
+
+// The order a workstation enters in each round: its own quantity of LM358,
+// and of BU406 taken from stock as its replacement BU406_1.
+void fillRaceOrder(TOrder_AddSellForm &f, const QString &customer, const QString &quantity)
+{
+    f.EdtCode->setText(customer);
+    f.edtName->setText(QStringLiteral("客户") + customer);
+    typeRow(f, 0, QStringLiteral("LM358"), QStringLiteral("10"), quantity);
+    typeRow(f, 1, QStringLiteral("BU406"), QStringLiteral("2"), quantity, QStringLiteral("BU406_1"));
+}
+
+// Worker: a clerk at a second workstation. Each round it opens a new order,
+// fills it, says "READY <shown number>", waits for a line on its input and
+// then clicks "保存并打印"; the stored order is reported as "SAVED code guid",
+// message boxes as "BOX:caption:text".
+int sellWorker()
+{
+    QTextStream out(stdout);
+    QTemporaryDir home;
+    TDataModule1 dm;
+    if (!TestWorker::connect(out, dm, home))
+        return 3;
+    TestUser::login(3, QStringLiteral("业务员乙"), 0, kClerkRights);
+    SellOrderSign = QStringLiteral("CK");
+    TOrder_AddSellForm *f = SellOrderForm();
+    QObject::connect(f, &TOrder_AddSellForm::OrderSaved, f, [&out](const QString &guid, const QString &code) {
+        out << "SAVED " << code << ' ' << guid << Qt::endl;
+    });
+    const int rounds = TestWorker::value(QStringLiteral("ROUNDS")).toInt();
+    int rc = 0;
+    for (int r = 0; r < rounds && rc == 0; ++r) {
+        if (OpenSellOrderWithLines(QString(), {}, false) != QDialog::Accepted) {
+            rc = 4;
+            break;
+        }
+        fillRaceOrder(*f, QStringLiteral("KH-B"), QStringLiteral("7"));
+        out << "READY " << f->edtordernum->text() << Qt::endl;
+        char go[16];
+        if (!std::fgets(go, sizeof go, stdin)) {
+            rc = 5;
+            break;
+        }
+        QTest::mouseClick(f->BtnSubmit, Qt::LeftButton);
+        if (f->isVisible())
+            rc = 6;
+    }
+    out << "DONE " << rc << Qt::endl;
+    delete f;
+    DataModule1->Disconnect();
+    return rc;
+}
+
+// The next line of the worker's output that starts with prefix (earlier
+// lines are dropped); empty when none came within the time.
+QString workerLine(QProcess &proc, const QString &prefix, QString &buffer, QStringList &seen)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        qsizetype nl;
+        while ((nl = buffer.indexOf(QLatin1Char('\n'))) >= 0) {
+            const QString line = buffer.left(nl).trimmed();
+            buffer.remove(0, nl + 1);
+            seen << line;
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (t.elapsed() > 120000 || (proc.state() == QProcess::NotRunning && !proc.bytesAvailable()))
+            return QString();
+        proc.waitForReadyRead(200);
+        buffer += QString::fromUtf8(proc.readAllStandardOutput());
+    }
+}
 
 } // namespace
 
@@ -897,6 +985,74 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM SalesOrder")), 0.0);
     }
 
+    // Two clerks at two workstations (the second a process of its own) have
+    // their windows open with the same number shown and click "保存并打印"
+    // at the same moment, three times: every order gets a number of its own,
+    // the numbers follow each other, and the stock movements of both orders
+    // are kept (none is lost to the other's).
+    void concurrentSave_data() { TestDb::addBackendColumn(); }
+    void concurrentSave()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100);
+        addStock(QStringLiteral("BU406_1"), 100);
+        std::unique_ptr<QProcess> worker(TestWorker::start(
+            nullptr, QLatin1String(kSellWorkerFlag), {{QStringLiteral("ROUNDS"), QString::number(kRaceRounds)}}));
+        QVERIFY(worker->waitForStarted(30000));
+        TOrder_AddSellForm &f = *form();
+        QStringList mine, theirs, seen;
+        const QMetaObject::Connection saved = connect(
+            &f, &TOrder_AddSellForm::OrderSaved, this, [&mine](const QString &, const QString &code) { mine << code; });
+        QString buffer;
+        MsgRecorder boxes;
+        const QString day = OrderNumber::dayKey(QStringLiteral("CK"));
+        for (int r = 0; r < kRaceRounds; ++r) {
+            QCOMPARE(OpenSellOrderWithLines(QString(), {}, false), int(QDialog::Accepted));
+            fillRaceOrder(f, QStringLiteral("KH-A"), QStringLiteral("3"));
+            const QString ready = workerLine(*worker, QStringLiteral("READY "), buffer, seen);
+            QVERIFY2(!ready.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+            // Neither order of the round is stored: both windows show the same number.
+            const QString shown = OrderNumber::format(day, 2 * r + 1);
+            QCOMPARE(f.edtordernum->text(), shown);
+            QCOMPARE(ready, QStringLiteral("READY ") + shown);
+            worker->write("GO\n");
+            QVERIFY(worker->waitForBytesWritten(10000));
+            QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+            QVERIFY(!f.isVisible());
+            const QString other = workerLine(*worker, QStringLiteral("SAVED "), buffer, seen);
+            QVERIFY2(!other.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+            theirs << other.section(QLatin1Char(' '), 1, 1);
+        }
+        disconnect(saved);
+        QCOMPARE(workerLine(*worker, QStringLiteral("DONE "), buffer, seen), QStringLiteral("DONE 0"));
+        QVERIFY(worker->waitForFinished(30000));
+        QCOMPARE(worker->exitCode(), 0);
+        QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("保存失败")), qPrintable(seen.join(QLatin1Char('\n'))));
+        QCOMPARE(seen.filter(QStringLiteral("保存完毕")).size(), kRaceRounds);
+        QCOMPARE(boxes.texts().count(QStringLiteral("保存完毕")), kRaceRounds);
+
+        // Six orders, numbered one after the other, each with its two lines.
+        QStringList all = mine + theirs;
+        all.sort();
+        QStringList expected;
+        for (int i = 1; i <= 2 * kRaceRounds; ++i)
+            expected << OrderNumber::format(day, i);
+        QCOMPARE(all, expected);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM SalesOrder")), double(2 * kRaceRounds));
+        for (const QString &code : all) {
+            const TModelSellOrderEx o = BllSellOrder().GetOrderByCode(code);
+            QCOMPARE(o.Stocks.size(), 2);
+            QCOMPARE(o.CompanyCode, mine.contains(code) ? QStringLiteral("KH-A") : QStringLiteral("KH-B"));
+        }
+        // Both clerks' sales left the stock: 3 + 7 per round of each item.
+        QCOMPARE(stockOf(QStringLiteral("LM358")), 100.0 - 10 * kRaceRounds);
+        QCOMPARE(stockOf(QStringLiteral("BU406_1")), 100.0 - 10 * kRaceRounds);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName LIKE ?"),
+                        {QStringLiteral("新增销售单完成%")}),
+                 double(2 * kRaceRounds));
+    }
+
     // The composition root: "新增销售单" of the main window and "生成销售单"
     // of the stock query open the window; a saved order shows the stock
     // query's result again with the new quantity.
@@ -939,5 +1095,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSellEntryForm)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc > 1 && QByteArray(argv[1]) == kSellWorkerFlag)
+        return sellWorker();
+    TestSellEntryForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sellentryform.moc"
