@@ -1,0 +1,8 @@
+#include "printwindows.h"
+
+#include "printing/expressprint.h"
+
+void InstallPrintWindows()
+{
+    Express::InstallShippedLayouts();
+}
