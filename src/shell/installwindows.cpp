@@ -8,6 +8,9 @@
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
 #include "mainform.h"
+#include "printing/expressprint.h"
+#include "printing/printwindows.h"
+#include "printing/sellorderprint.h"
 #include "purchase/orderqrystockform.h"
 #include "purchase/purchasewindows.h"
 #include "quotes/quotepriceqryform.h"
@@ -28,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
@@ -191,6 +195,39 @@ void InstallWindows()
             return OpenSellOrderWithLines(code, lines, true);
         });
     Tnoticeform::SetQuoteOpener([](const QString &guid, bool showOnly) { OpenQuoteLine(guid, showOnly); });
+
+    // Printing: the sales order ("保存并打印", "销售单打印") through the
+    // database's template or the built-in layout, the contract and its
+    // settings, the waybills of the sales order and customer windows; a
+    // database without a sales order template gets the shipped one.
+    InstallPrintWindows();
+    if (TOrder_AddSellForm *sell = SellOrderForm()) {
+        sell->SetOrderPrinter([](TOrder_AddSellForm *f, const TModelSellOrderEx &order) {
+            SellPrint::PrintOrder(order, f->printmemo->toPlainText(), f);
+        });
+        sell->SetAction(sell->btnpreview, [sell] {
+            TModelSellOrderEx order;
+            if (sell->PrepareOrderForPrint(order))
+                SellPrint::PrintOrder(order, sell->printmemo->toPlainText(), sell);
+        });
+        sell->SetMenuAction(sell->actHetongPrint, [sell] {
+            TModelSellOrderEx order;
+            if (sell->PrepareOrderForPrint(order))
+                SellPrint::PrintContract(order, sell);
+        });
+        sell->SetMenuAction(sell->actHetongSet, [sell] { SellPrint::ShowContractSettings(sell); });
+        sell->SetAction(sell->btnExpress, [sell] {
+            Express::ChooseAndPrint(sell->edtName->text(), sell->EdtMan->text(), sell->EdtTel->text(),
+                                    sell->edtaddress->text(), sell);
+        });
+    }
+    for (QWidget *w : Windows::all())
+        if (auto *partners = qobject_cast<TCustomerManageFrm *>(w))
+            partners->SetExpressOpener([partners](const QString &name, const QString &linkMan, const QString &tel,
+                                                  const QString &address) {
+                Express::ChooseAndPrint(name, linkMan, tel, address, partners, false);
+            });
+    TMainForm::SetAfterLoginWork(QStringLiteral("printing"), [] { SellPrint::InstallShippedTemplate(); });
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();
