@@ -37,6 +37,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using AccountFixture::pool;
 
@@ -52,11 +53,10 @@ int scriptedModal(QDialog &d)
     if (!g_handlers.isEmpty())
         g_handlers.takeFirst()(d);
     const int r = d.result();
-    if (d.isVisible()) {
-        MsgRecorder discard;
-        discard.choices = {MsgBox::No};
-        d.reject();
-    }
+    // A window left open is closed without its question (the test's own
+    // recorder stays in place).
+    if (d.isVisible())
+        d.done(QDialog::Rejected);
     d.hide();
     return r;
 }
