@@ -15,6 +15,7 @@
 #include "purchase/purchasewindows.h"
 #include "quotes/quotepriceqryform.h"
 #include "quotes/quotewindows.h"
+#include "returns/returnwindows.h"
 #include "sales/order_addsellform.h"
 #include "sales/saleswindows.h"
 #include "shell/noticeform.h"
@@ -228,6 +229,9 @@ void InstallWindows()
                 Express::ChooseAndPrint(name, linkMan, tel, address, partners, false);
             });
     TMainForm::SetAfterLoginWork(QStringLiteral("printing"), [] { SellPrint::InstallShippedTemplate(); });
+
+    // Sales returns: "退货记录管理" docks the return list.
+    InstallReturnWindows();
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();
