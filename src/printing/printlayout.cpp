@@ -7,6 +7,7 @@
 #include "report/session/reportsession.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 TPrintLayout::Previewer &previewer()
@@ -71,6 +72,8 @@ bool TPrintLayout::Preview(QWidget *parent)
     vel::TPreviewFrm preview(renderer, parent);
     preview.setDocumentName(m_caption);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    // The whole page once the window has its size.
+    QTimer::singleShot(0, &preview, [&preview] { preview.zoomFit(); });
     Windows::runModal(&preview);
     return true;
 }

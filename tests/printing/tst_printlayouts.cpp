@@ -5,6 +5,7 @@
 // large for capital figures; fixed decimals; the contract of six rows with
 // "%date%" replaced and the title labels stacked; the customer statement
 // with its sums.
+#include "accounts/windows.h"
 #include "app/apppaths.h"
 #include "app/globals.h"
 #include "app/utils.h"
@@ -16,6 +17,7 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -351,6 +353,37 @@ private slots:
         f.FillStatement(orders.mid(0, 1));
         QCOMPARE(f.ds.rowCount(), 1);
         QCOMPARE(f.text(QStringLiteral("lblnotpaycount")), QStringLiteral("0.00"));
+    }
+
+    // With ZELKO_SHOT_DIR set (run under a display): pictures of the preview
+    // windows of a sales order and a contract, as the user sees them.
+    void previewScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("ZELKO_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("ZELKO_SHOT_DIR not set");
+        QString shot;
+        Windows::setModalRunner([&shot](QDialog &d) {
+            d.show();
+            QTest::qWait(800);
+            d.grab().save(shot);
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        CompanyEngName = QStringLiteral("Zelko Electronics Trading Co., Ltd.");
+        TPrintSellForm order;
+        order.FillOrder(twoLineOrder(), QStringLiteral("1、货款请汇至公司帐户\n2、本单一式三联"));
+        shot = dir + QStringLiteral("/preview-sellorder.png");
+        order.Preview();
+        QVERIFY(QFile::exists(shot));
+        Tprintsellhetongform contract;
+        contract.FillContract(twoLineOrder(),
+                              QStringLiteral("一、交货地点：买方仓库。\n二、付款方式：货到付款。\n三、质量保证：原装正品，假一罚十。"));
+        shot = dir + QStringLiteral("/preview-contract.png");
+        contract.Preview();
+        QVERIFY(QFile::exists(shot));
+        ReportRenderer(contract.report, contract.ds).renderPage(0, 150).save(dir + QStringLiteral("/contract-150dpi.png"));
+        Windows::setModalRunner({});
     }
 };
 
