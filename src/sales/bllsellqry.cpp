@@ -243,6 +243,28 @@ BllSellQry::StatementError BllSellQry::GetStatement(const TSellQryCriteria &c, T
     return StatementError::None;
 }
 
+QList<TModelSellOrder> BllSellQry::StatementOrders(const TSellStatement &st)
+{
+    QList<TModelSellOrder> out;
+    out.reserve(st.lines.size());
+    for (const TSellStatementLine &l : st.lines) {
+        TModelSellOrder o;
+        o.OrderCode = l.OrderCode;
+        o.OrderDate = l.OrderDate;
+        o.NeedPay = l.NeedPay;
+        o.PayAmount = l.PayAmount;
+        o.Remark = l.Remark;
+        o.CompanyCode = st.CompanyCode;
+        o.CompanyName = st.CompanyName;
+        o.Linkman = st.Linkman;
+        o.Phone = st.Phone;
+        o.Fax = st.Fax;
+        o.Address = st.Address;
+        out << o;
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ profit
 
 QStringList BllSellQry::ProfitOptions()

@@ -11,6 +11,7 @@
 // "1001", the sale price (PPrice) with "1005".
 #include "model/modelchartitem.h"
 #include "model/modelrecvmm.h"
+#include "model/modelsellorder.h"
 #include "model/modelsellstatement.h"
 
 #include <QDate>
@@ -74,6 +75,10 @@ public:
     // criteria; the other filters do not apply. They must all belong to one
     // customer (SeveralCustomers otherwise).
     StatementError GetStatement(const TSellQryCriteria &criteria, TSellStatement *out) const;
+    // The statement's orders as the statement print takes them: each with
+    // its number, date, receivable, received and remark, and the customer of
+    // the statement (from his record) on every one.
+    static QList<TModelSellOrder> StatementOrders(const TSellStatement &statement);
 
     // ---- profit statistics
 

@@ -99,6 +99,8 @@ void TTee_SellMoneyForm::DispItems(const TchartItemList &list)
         auto *set = new QBarSet(LegendText(item));
         set->append(item.DispValue);
         Series1->append(set);
+        // The value over the bar, dark on the chart's light background.
+        set->setLabelColor(Qt::black);
         low = qMin(low, item.DispValue);
         high = qMax(high, item.DispValue);
     }

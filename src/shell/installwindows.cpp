@@ -2,13 +2,16 @@
 
 #include "accounts/empmanagefrm.h"
 #include "accounts/windows.h"
+#include "customers/customereditfrm.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"
 #include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
+#include "finance/recvmmfrm.h"
 #include "mainform.h"
 #include "printing/expressprint.h"
+#include "printing/printduimoneyform.h"
 #include "printing/printwindows.h"
 #include "printing/sellorderprint.h"
 #include "purchase/orderqrystockform.h"
@@ -17,6 +20,7 @@
 #include "quotes/quotewindows.h"
 #include "returns/returnwindows.h"
 #include "sales/order_addsellform.h"
+#include "sales/orderqrysellform.h"
 #include "sales/saleswindows.h"
 #include "shell/noticeform.h"
 
@@ -187,7 +191,38 @@ void InstallWindows()
         });
         QObject::connect(SellOrderForm(), &TOrder_AddSellForm::OrderSaved, stock, [stock] { stock->Reopen(); });
     }
-    Tnoticeform::SetOrderOpener([](const QString &guid) { OpenSellOrder(guid, TOrder_AddSellForm::OTLook); });
+
+    // The sales desk ("销售管理"): the batch paste, the receipt window, the
+    // customer button; the reminder window's orders are listed there.
+    if (auto *desk = Windows::find<TOrder_QrySellForm>()) {
+        desk->SetAction(desk->btnimport, [desk] {
+            if (OpenSellOrderPaste())
+                desk->Requery();
+        });
+        desk->SetReceiptAsker([](const TModelRecvmm &order) -> std::optional<TModelRecvmm> {
+            auto *recv = Windows::find<TrecvmmFrm>();
+            return recv ? recv->AskReceipt(order) : std::nullopt;
+        });
+        // "对帐": the customer statement, previewed by the statement print.
+        desk->SetAction(desk->btnPairMoney, [desk] {
+            TSellStatement statement;
+            if (desk->PrepareStatement(&statement))
+                PrintCustomerStatement(BllSellQry::StatementOrders(statement), desk);
+        });
+        Tnoticeform::SetOrderOpener([desk](const QString &guid) {
+            if (Windows::Shell *shell = Windows::shell())
+                shell->ShowAsTab(desk);
+            desk->LoadOrder(guid);
+        });
+    }
+    TOrder_QrySellForm::SetCustomerDetails([](const QString &code) {
+        InstallCustomerWindows();
+        CustomerEditFrm->ModiType = 3;
+        CustomerEditFrm->CustomType = CustomerKind::Customer;
+        CustomerEditFrm->ClearallText();
+        CustomerEditFrm->LoadCustomerByCode(code);
+        Windows::runModal(CustomerEditFrm);
+    });
 
     // Enquiry lines: "询报价查询"'s "生成销售单" fills a new sales order
     // (modally); the reminder window opens a line there (types 3, 4 and 6).

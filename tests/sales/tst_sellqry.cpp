@@ -791,6 +791,14 @@ private slots:
         QCOMPARE(st.sumNeedPay, 150.5);
         QCOMPARE(st.sumPayAmount, 40.25);
         QCOMPARE(st.sumNotPay, 110.25);
+        // What the statement print gets: every order with the record's customer.
+        const QList<TModelSellOrder> printed = BllSellQry::StatementOrders(st);
+        QCOMPARE(printed.size(), 2);
+        for (const TModelSellOrder &o : printed) {
+            QCOMPARE(o.CompanyName, QStringLiteral("华强电子有限公司"));
+            QCOMPARE(o.Phone, QStringLiteral("0755-1234"));
+        }
+        QCOMPARE(printed.at(0).NeedPay + printed.at(1).NeedPay, 150.5);
 
         // By name: "华强" also matches the other customer.
         f.BuyerType->setCurrentIndex(TSellQryCriteria::ByName);

@@ -104,6 +104,8 @@ private slots:
         TestUser::login(1, QStringLiteral("admin"), 1);
         QWidget *b = m_main->Button(QStringLiteral("btnsaleordermanage"));
         QVERIFY(b);
+        // Installed, "销售管理" docks the sales desk: taken away first.
+        Windows::shell()->SetOpener(QStringLiteral("btnsaleordermanage"), {});
         Tbaseform::Checkrule(m_main.get());
         QVERIFY(!b->isEnabled());
         int opened = 0;
