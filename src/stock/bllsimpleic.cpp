@@ -351,7 +351,9 @@ bool BllSimpleIC::insert(TModelsimpleIC &v) const
 bool BllSimpleIC::addSimple(bool needchk, TModelsimpleIC &value) const
 {
     TModelsimpleIC v = normalised(value);
-    if (v.ICGUID.isEmpty())
+    // A GUID made here belongs to no shortage record yet.
+    const bool fresh = v.ICGUID.isEmpty();
+    if (fresh)
         v.ICGUID = NewGuid();
     if (needchk) {
         // Nobody else may insert this part number between the look-up and
@@ -370,7 +372,7 @@ bool BllSimpleIC::addSimple(bool needchk, TModelsimpleIC &value) const
             value.ICID = row.ICID;
             return true;
         }
-        if (v.PQuantity > 0 && !settle(v.ICGUID, v.PQuantity))
+        if (v.PQuantity > 0 && !fresh && !settle(v.ICGUID, v.PQuantity))
             return false;
         // A part sold that is not in stock: the whole quantity is missing.
         if (v.PQuantity < 0 && !openShortage(v, -v.PQuantity))

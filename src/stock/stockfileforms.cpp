@@ -110,8 +110,7 @@ TStockImportLines StockImportLines(const TImportTable &table)
             continue;
         }
         auto number = [&](int c) { return ValidNumber(cell(c)) ? Number(cell(c)) : 0.0; };
-        TModelsimpleIC v;
-        v.ICGUID = NewGuid();
+        TModelsimpleIC v;   // a new GUID when stored
         v.PModel = cell(0);
         v.PProductor = cell(1);
         v.PPackage = cell(2);

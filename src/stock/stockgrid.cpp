@@ -66,6 +66,20 @@ void LockColumn(TExcelGrid *grid, int column)
     col->SetColor(QColor(0xE8, 0xE8, 0xE8));
 }
 
+void ShowColumn(TExcelGrid *grid, int column, int width, bool editable)
+{
+    TColumn *col = grid->Columns()->Items(column);
+    col->SetCanResize(true);
+    if (col->Width() == 0)
+        col->SetWidth(width);
+    if (editable) {
+        col->SetReadOnly(false);
+        col->SetColor(QColor(Qt::white));
+    } else {
+        LockColumn(grid, column);
+    }
+}
+
 void Reset(TExcelGrid *grid, int rows)
 {
     grid->CloseEditing();

@@ -26,6 +26,9 @@ bool NumberInputAllowed(const QString &after);
 void HideColumn(TExcelGrid *grid, int column);
 // Read-only and tinted.
 void LockColumn(TExcelGrid *grid, int column);
+// A column shown again (after HideColumn for an earlier user): its width,
+// editable or locked.
+void ShowColumn(TExcelGrid *grid, int column, int width, bool editable);
 // Empties every cell and sets the row count.
 void Reset(TExcelGrid *grid, int rows);
 // The cells of a row (read-only, hidden columns give "").

@@ -118,6 +118,9 @@ void setupSplitGrid(TExcelGrid *g, bool marked, bool editable)
 
 void applyPriceRights(TExcelGrid *g, bool editable)
 {
+    for (int c : {int(SpCost), int(SpPrice)})
+        ShowColumn(g, c, 60, editable);
+    ShowColumn(g, SpDescription, 80, editable);
     if (!seeCost())
         HideColumn(g, SpCost);
     else if (editable && !setCost())
@@ -490,6 +493,8 @@ void TStock_WarnForm::SetItems(const TModelsimpleICList &items)
                  seePrice() ? NumberText(ic.PPrice) : QString(), ic.Punit, ic.StoreLocation, ic.Marking,
                  HasDataPrivilege(DataRight::SeeSupplierDetails) ? ic.CompanyCode : QString()});
     }
+    ShowColumn(ExcelGrid1, ColCost, 60, false);
+    ShowColumn(ExcelGrid1, ColPrice, 60, false);
     if (!seeCost())
         HideColumn(ExcelGrid1, ColCost);
     if (!seePrice())

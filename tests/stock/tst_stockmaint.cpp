@@ -425,6 +425,12 @@ private slots:
         QCOMPARE(part60.PCostPrice, 1.5);
         QCOMPARE(part60.PPrice, 2.5);
         QCOMPARE(logs(QStringLiteral("库存拆分完成")), 1);
+        // The next user, who may see and set prices, has the columns back.
+        login(1);
+        f.SetItem(stored(v.ICGUID));
+        QVERIFY(f.ExcelGrid2->Columns()->Items(SpCost)->Width() > 0);
+        QVERIFY(!f.ExcelGrid2->Columns()->Items(SpCost)->ReadOnly());
+        QCOMPARE(f.ExcelGrid1->Cells(SpCost, 0), QStringLiteral("1.5"));
     }
 
     // The cap is the quantity stored at saving time; an unreadable quantity
