@@ -30,6 +30,7 @@
 #include "stock/bllsimpleic.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -362,12 +363,22 @@ private slots:
         g->FillFromSource(QRect(c, 0, 1, 1), QRect(c, 1, 1, 1));
         QCOMPARE(g->Cells(c, 1), QStringLiteral("3"));
 
+        // Closing with quantities entered asks; Cancel stays, No discards.
+        f->show();
+        {
+            MsgRecorder ask;
+            ask.choices = {MsgBox::Cancel};
+            f->reject();
+            QVERIFY(f->isVisible());
+            QCOMPARE(ask.texts(), QStringList{QStringLiteral("是否保存修改？")});
+            ask.choices = {MsgBox::No};
+            f->reject();
+            QVERIFY(!f->isVisible());
+        }
+
         // Nothing reached the database.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SalesReturn")), 0);
         QCOMPARE(BllSellOrder().GetOrder(o.SalesOrderGUID).Stocks.at(0).PQuantity, 10.0);
-        MsgRecorder discard;
-        discard.choices = {MsgBox::No};
-        f->reject();
     }
 
     // A line sold as a replacement part puts the pieces back on the
@@ -632,6 +643,22 @@ private slots:
         QVERIFY(list->model->value(0, QStringLiteral("Pprice")).isNull());
         for (const QStringList &l : list->ExportLines())
             QVERIFY(!l.contains(QStringLiteral("单价")));
+
+        // The export: the visible columns, logged with every row's date and number.
+        const QString file = m_home->file(QStringLiteral("returns.csv"));
+        Windows::setFileChoosers([file](QWidget *, const QString &) { return file; }, {});
+        rec.clear();
+        list->btnoutput->click();
+        Windows::setFileChoosers({}, {});
+        QVERIFY(rec.texts().contains(QStringLiteral("导出完毕")));
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString exported = QString::fromUtf8(csv.readAll());
+        QVERIFY(exported.contains(o.OrderCode));
+        QVERIFY(!exported.contains(QStringLiteral("单价")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName = ? AND NewData LIKE ?"),
+                       {QStringLiteral("导出退货记录"), QStringLiteral("%销售单号") + o.OrderCode + QStringLiteral(";%")}),
+                 1);
 
         // The history of the first row's order.
         list->edtCustomer->clear();
