@@ -631,7 +631,7 @@ bool BllQuotePrice::QryQuotePrice(const TQuoteCriteria &criteria, TPoolQuery *qr
                        "q.OrderLevel, q.CreateTime, q.UpdateTime, q.AddUserID, q.AddUserName, q.UpdateUserID, "
                        "%3 AS Finished, q.huoqi, q.QuoteType FROM QuotePrice q%4 ORDER BY q.CreateTime, q.QuotePriceID")
             .arg(linkman, phone, finished, w.clause());
-    return p->Opendataset(sql, qry, params);
+    return p->Opendataset(criteria.limit > 0 ? p->dialect().limited(sql, criteria.limit) : sql, qry, params);
 }
 
 bool BllQuotePrice::QryQuoteExport(const TQuoteCriteria &criteria, TPoolQuery *qry) const

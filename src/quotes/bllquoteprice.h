@@ -48,6 +48,7 @@ struct TQuoteCriteria {
     Status status = Status::All;
     int quoteType = 0;          // 0 any kind, else QuoteKind::Customer or QuoteKind::Own
     QStringList guids;          // any of these lines (empty: any)
+    int limit = 0;              // the listing: only its first rows (0: all)
 
     // The range from the start of `from` to the last instant of `to`.
     void setDays(const QDate &from, const QDate &to);

@@ -594,17 +594,36 @@ TQuoteCriteria TQuotePriceQryForm::Criteria() const
 
 int TQuotePriceQryForm::Query(bool quiet)
 {
-    TPoolQuery q;
     m_queried = true;
-    if (!BllQuotePrice().QryQuotePrice(Criteria(), &q)) {
+    TQuoteCriteria c = Criteria();
+    const QHeaderView *h = quotegrid->horizontalHeader();
+    const bool sorted = h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0
+                        && h->sortIndicatorSection() < model->columnCount();
+    auto take = [&](TPoolQuery &q) {
+        model->setRows(q);
+        if (sorted)
+            model->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    };
+    // A long list: the first screen of lines is shown at once, while the
+    // rest is read (in the order of the listing, unless a column is sorted).
+    if (quotegrid->isVisible() && !sorted) {
+        c.limit = FirstScreenRows;
+        TPoolQuery first;
+        if (BllQuotePrice().QryQuotePrice(c, &first) && first.recordCount() == FirstScreenRows) {
+            take(first);
+            lblcount->setText(QStringLiteral("记录条数:正在读取…"));
+            lblcount->repaint();
+            quotegrid->viewport()->repaint();
+        }
+        c.limit = 0;
+    }
+    TPoolQuery q;
+    if (!BllQuotePrice().QryQuotePrice(c, &q)) {
         model->clear();
         lblcount->setText(QStringLiteral("记录条数:0"));
         return -1;
     }
-    model->setRows(q);
-    const QHeaderView *h = quotegrid->horizontalHeader();
-    if (h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < model->columnCount())
-        model->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    take(q);
     const int n = model->rowCount();
     lblcount->setText(QStringLiteral("记录条数:%1").arg(n));
     if (n == 0 && !quiet)

@@ -119,6 +119,9 @@ public:
     static constexpr int BaoIdRole = Qt::UserRole + 1;
     static constexpr int AddUserRole = Qt::UserRole + 2;
 
+    // Lines shown first while a long list is read.
+    static constexpr int FirstScreenRows = 100;
+
     TQuoteCriteria Criteria() const;
     // Runs the query of the filters; quiet: no box when nothing was found.
     // The number of rows (-1 when the query failed).

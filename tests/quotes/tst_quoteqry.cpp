@@ -287,6 +287,20 @@ private slots:
         QTest::keyClick(f->edtProductor, Qt::Key_Return);
         QCOMPARE(models(f), QStringList{"NE555"});
         f->edtProductor->clear();
+
+        // A list longer than the first screen arrives whole, in entry order.
+        TModelQuotePriceList many;
+        for (int i = 0; i < TQuotePriceQryForm::FirstScreenRows + 50; ++i) {
+            TModelQuotePrice l;
+            l.PModel = QStringLiteral("BAT%1").arg(i, 3, 10, QLatin1Char('0'));
+            l.PQuantity = 1;
+            many << l;
+        }
+        QVERIFY(BllQuotePrice().AddQuotePriceList(many));
+        QCOMPARE(f->Query(), TQuotePriceQryForm::FirstScreenRows + 53);
+        QCOMPARE(f->lblcount->text(), QStringLiteral("记录条数:%1").arg(TQuotePriceQryForm::FirstScreenRows + 53));
+        QCOMPARE(f->model->text(f->model->rowCount() - 1, QStringLiteral("PModel")),
+                 QStringLiteral("BAT%1").arg(TQuotePriceQryForm::FirstScreenRows + 49));
         f->hide();
     }
 
