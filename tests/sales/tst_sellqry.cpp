@@ -22,6 +22,9 @@
 #include "sales/bllsellqry.h"
 #include "sales/orderqrysellform.h"
 #include "sales/teesellmoneyform.h"
+#include "shell/installwindows.h"
+#include "shell/mainform.h"
+#include "shell/noticeform.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -42,6 +45,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -858,6 +862,48 @@ private slots:
         f->LoadOrder(g);
         QCOMPARE(f->model->rowCount(), 2);
         QVERIFY(f->model->hasField(QStringLiteral("needpay")));
+    }
+
+    // The composition root: "销售管理" docks the desk; its batch paste,
+    // receipt and statement buttons have their work; a reminder of an order
+    // lists that order there.
+    void wiring()
+    {
+        QVERIFY(AccountFixture::openFresh(QStringLiteral("sqlite")));
+        m_home = std::make_unique<TempHome>();
+        TestUser::login(1, QStringLiteral("admin"), 1);
+        Windows::setModalRunner(scriptedModal);
+        auto main = std::make_unique<TMainForm>();
+        main->nowtimer->stop();
+        InstallWindows();
+        auto *desk = Windows::find<TOrder_QrySellForm>();
+        QVERIFY(desk);
+        QVERIFY(main->HasOpener(QStringLiteral("btnsaleordermanage")));
+        main->NavClick(QStringLiteral("btnsaleordermanage"));
+        QVERIFY(desk->Ftab);
+        for (QPushButton *b : {desk->btnimport, desk->btnrecvmoney, desk->btnPairMoney})
+            QVERIFY2(desk->HasAction(b), qPrintable(b->objectName()));
+
+        OrderSpec s;
+        s.lines = {{QStringLiteral("LM358"), 1, 1, 1}, {QStringLiteral("NE555"), 2, 1, 1}};
+        const QString g = addOrder(s);
+        addOrder(OrderSpec());
+        QVERIFY(Tnoticeform::HasOrderOpener());
+        Tnoticeform notices;
+        TModelReminder row;
+        row.tmpguid = g;
+        row.message = g;
+        row.noticetype = 5;
+        notices.model->setRows({row});
+        QVERIFY(notices.OpenRow(0));
+        QCOMPARE(desk->model->rowCount(), 2);
+        QCOMPARE(Store::readText(desk->model->value(0, QStringLiteral("SalesOrderGUID"))), g);
+
+        // "对帐" without a customer says what it needs.
+        MsgRecorder rec;
+        QVERIFY(desk->RunAction(desk->btnPairMoney));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("一次只能对某一个客户对帐")});
+        Tnoticeform::SetOrderOpener({});
     }
 };
 
