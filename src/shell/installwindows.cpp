@@ -265,8 +265,15 @@ void InstallWindows()
             });
     TMainForm::SetAfterLoginWork(QStringLiteral("printing"), [] { SellPrint::InstallShippedTemplate(); });
 
-    // Sales returns: "退货记录管理" docks the return list.
+    // Sales returns: "退货记录管理" docks the return list; the sales desk's
+    // "退货" returns goods against the current row's order.
     InstallReturnWindows();
+    if (auto *desk = Windows::find<TOrder_QrySellForm>())
+        desk->SetAction(desk->btnReturn, [desk] {
+            const QString guid = desk->CurrentValue(QStringLiteral("SalesOrderGUID"));
+            if (!guid.isEmpty() && OpenSellReturn(guid))
+                desk->Requery();
+        });
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();
