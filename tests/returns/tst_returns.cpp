@@ -25,6 +25,7 @@
 #include "returns/returncalc.h"
 #include "returns/returndetailform.h"
 #include "returns/returnwindows.h"
+#include "sales/orderqrysellform.h"
 #include "shell/installwindows.h"
 #include "shell/mainform.h"
 #include "stock/bllsimpleic.h"
@@ -697,6 +698,32 @@ private slots:
         main.NavClick(QStringLiteral("btnreturnmanage"));
         QCOMPARE(main.Formpage->currentWidget(), list->Ftab);
         QVERIFY(list->btndelete->isEnabled());
+
+        // The sales desk's "退货" opens the return of the current row's order.
+        SellOrderSign = QStringLiteral("CK");
+        addStock(QStringLiteral("LM358"), 20);
+        const TModelSellOrderEx o = storeOrder({line(QStringLiteral("LM358"), 10, 5)});
+        auto *desk = Windows::find<TOrder_QrySellForm>();
+        QVERIFY(desk);
+        QVERIFY(!Tbaseform::IsPending(desk->btnReturn));
+        desk->edtordercode->setText(o.OrderCode);
+        desk->Query();
+        QCOMPARE(desk->model->rowCount(), 1);
+        desk->DBGridEh1->setCurrentIndex(desk->model->index(0, 0));
+        QString shownOrder;
+        g_handlers << [&](QDialog &d) {
+            auto &f = static_cast<TOrder_ReturnForm &>(d);
+            shownOrder = f.sellmodel.OrderCode;
+            f.ExcelGrid1->UserSetCell(TOrder_ReturnForm::ColReturn, 0, QStringLiteral("3"));
+            f.btnSubmit->click();
+        };
+        {
+            MsgRecorder done;
+            QVERIFY(desk->RunAction(desk->btnReturn));
+            QCOMPARE(done.texts(), QStringList{QStringLiteral("提交完成")});
+        }
+        QCOMPARE(shownOrder, o.OrderCode);
+        QCOMPARE(BllSellOrder().GetOrder(o.SalesOrderGUID).Stocks.at(0).PQuantity, 7.0);
         // An order that no longer exists is said, nothing opens.
         MsgRecorder rec;
         QVERIFY(!OpenSellReturn(QStringLiteral("{00000000-0000-0000-0000-000000000000}")));
