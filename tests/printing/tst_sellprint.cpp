@@ -14,11 +14,13 @@
 #include "app/store.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"
+#include "controls/veledit.h"
 #include "customers/customermanagefrm.h"
 #include "printing/bllprintset.h"
 #include "printing/expressprint.h"
 #include "printing/frmsellhetongset.h"
 #include "printing/printlayout.h"
+#include "printing/printsellform.h"
 #include "printing/sellorderprint.h"
 #include "report/io/contentfile.h"
 #include "report/io/designfile.h"
@@ -159,6 +161,12 @@ class TestSellPrint : public QObject
     TempHome *home = nullptr;
     QList<LibraryCall> previews, prints;
     QStringList layoutPreviews;
+    struct Shown {
+        QString title, amount, customer;
+        int rows = 0;
+        QString firstModel;
+    };
+    QList<Shown> shown;
 
     bool open()
     {
@@ -178,6 +186,7 @@ class TestSellPrint : public QObject
         previews.clear();
         prints.clear();
         layoutPreviews.clear();
+        shown.clear();
         g_handlers.clear();
         g_modals.clear();
         for (const QString &f : {QStringLiteral("sellorder.xml"), QStringLiteral("sellorderpro.xml"),
@@ -203,6 +212,9 @@ private slots:
         });
         TPrintLayout::setPreviewer([this](const TPrintLayout &l, QWidget *) {
             layoutPreviews << l.caption();
+            shown << Shown{l.text(QStringLiteral("lbltitle")), l.text(QStringLiteral("lblcountmoneynum")),
+                           l.text(QStringLiteral("lblcustomer")), l.ds.rowCount(),
+                           l.ds.rowCount() > 0 ? l.ds.value(0, 0) : QString()};
             return true;
         });
     }
@@ -423,6 +435,11 @@ private slots:
         QCOMPARE(valueOf(c, "BigAmount"), QStringLiteral("叁拾伍元肆角整"));
         QCOMPARE(valueOf(c, "Cost"), QStringLiteral("0.30"));
         QCOMPARE(valueOf(c, "AddUserName"), QStringLiteral("张三"));
+        // The built-in layout prints the same receivable.
+        TPrintSellForm builtIn;
+        builtIn.FillOrder(sampleOrder(), QString());
+        QCOMPARE(builtIn.text(QStringLiteral("lblcountmoneynum")), valueOf(c, "NumAmount"));
+        QCOMPARE(builtIn.text(QStringLiteral("lblcountmoneybig")), valueOf(c, "BigAmount"));
 
         QDomDocument doc;
         QVERIFY(doc.setContent(xml));
@@ -547,10 +564,55 @@ private slots:
         QCOMPARE(g_modals, QStringList{QStringLiteral("TfrmSellHetongSet")});
 
         // "打印快递单" without a customer says what is missing.
-        MsgRecorder boxes;
-        f.edtName->clear();
-        f.RunAction(f.btnExpress);
-        QCOMPARE(boxes.texts().value(0), QStringLiteral("打印快递单，必须先输入客户名称及地址"));
+        {
+            MsgRecorder boxes;
+            f.edtName->clear();
+            f.RunAction(f.btnExpress);
+            QCOMPARE(boxes.texts().value(0), QStringLiteral("打印快递单，必须先输入客户名称及地址"));
+        }
+
+        // An order typed in the window: "销售单打印" and "销售合同打印" print
+        // what it shows (no template: the built-in layouts); "保存并打印"
+        // prints the order as saved.
+        reset();
+        bool ran = false;
+        g_handlers << [&](QDialog &d) {
+            auto &w = static_cast<TOrder_AddSellForm &>(d);
+            MsgRecorder boxes;
+            w.EdtCode->setText(QStringLiteral("KH-1"));
+            w.edtName->setText(QStringLiteral("华兴电子"));
+            w.EdtTel->setText(QStringLiteral("0755-1"));
+            w.ExcelGrid1->UserSetCell(0, 0, QStringLiteral("LM358"));
+            w.ExcelGrid1->UserSetCell(6, 0, QStringLiteral("1.5"));
+            w.ExcelGrid1->UserSetCell(7, 0, QStringLiteral("100"));
+            w.ExcelGrid1->UserSetCell(0, 1, QStringLiteral("NE555"));
+            w.ExcelGrid1->UserSetCell(6, 1, QStringLiteral("0.8"));
+            w.ExcelGrid1->UserSetCell(7, 1, QStringLiteral("250"));
+            w.EdtFreight->setText(QStringLiteral("15"));
+            w.Recalculate();
+            QVERIFY(w.RunAction(w.btnpreview));
+            w.actHetongPrint->trigger();
+            QCOMPARE(layoutPreviews, (QStringList{QStringLiteral("销售单打印"), QStringLiteral("销售合同打印")}));
+            QCOMPARE(shown[0].rows, 2);
+            QCOMPARE(shown[0].firstModel, QStringLiteral("LM358"));
+            QCOMPARE(shown[0].amount, QStringLiteral("365.00"));
+            QVERIFY(shown[0].title.startsWith(QStringLiteral("销售单(CK")));
+            QVERIFY(shown[0].customer.contains(QStringLiteral("华兴电子")));
+            QCOMPARE(shown[1].rows, 6);
+            QCOMPARE(shown[1].amount, QStringLiteral("350.00"));
+            QTest::mouseClick(w.BtnSubmit, Qt::LeftButton);
+            QVERIFY(boxes.texts().contains(QStringLiteral("保存完毕")));
+            ran = true;
+        };
+        OpenNewSellOrder();
+        QVERIFY(ran);
+        QCOMPARE(layoutPreviews.size(), 3);
+        TPoolQuery *q = Store::pool()->OpenDataset(QStringLiteral("SELECT OrderCode FROM SalesOrder"), QVariantList{});
+        QCOMPARE(q->recordCount(), 1);
+        const QString code = Store::readText(q->value(0));
+        q->close();
+        QCOMPARE(shown[2].title, QStringLiteral("销售单(") + code + QLatin1Char(')'));
+        QCOMPARE(shown[2].amount, QStringLiteral("365.00"));
     }
 };
 
