@@ -235,10 +235,16 @@ void TStockTypeInputForm::applyMode()
         } else {
             col->SetReadOnly(false);
             col->SetCanResize(true);
+            col->SetColor(QColor(Qt::white));
             if (col->Width() == 0)
                 col->SetWidth(cols[i] >= ColDescription ? 90 : 60);
         }
     }
+    // A change of a stored price needs the privilege to change it.
+    if (change && seeCost() && !HasDataPrivilege(DataRight::EditCostPrice))
+        LockColumn(ExcelGrid1, ColCost);
+    if (change && seePrice() && !HasDataPrivilege(DataRight::EditListPrice))
+        LockColumn(ExcelGrid1, ColPrice);
 }
 
 void TStockTypeInputForm::StartNew()

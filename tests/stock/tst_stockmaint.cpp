@@ -302,6 +302,16 @@ private slots:
         QCOMPARE(r.PCostPrice, 1.5);
         QCOMPARE(r.PPrice, 3.0);
         QCOMPARE(r.StoreLocation, QStringLiteral("C9"));
+
+        // Seeing without changing: the column is shown, locked.
+        login(0, {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1004")});
+        f.StartChange({r});
+        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("1.5"));
+        QVERIFY(f.ExcelGrid1->Columns()->Items(ColCost)->ReadOnly());
+        QVERIFY(!f.ExcelGrid1->Columns()->Items(ColPrice)->ReadOnly());
+        f.ExcelGrid1->UserSetCell(ColCost, 0, QStringLiteral("9"));
+        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("1.5"));
+        f.reject();
     }
 
     // An item deleted meanwhile fails the whole save: nothing changes and
