@@ -4,7 +4,8 @@
 // work with 50 stock movements and the log entry), median and 95th
 // percentile over N orders, on SQLite and (when ZELKO_TEST_PG names a server)
 // PostgreSQL. Beside it: the click until the window has closed, the order
-// store's unit alone for the same order, and the same rows written directly
+// store's unit alone for the same order (with and without its stock
+// movements), and the same rows written directly
 // on the connection in one transaction (header, lines, relative stock
 // updates by key, log entry), the natural lower bound.
 //
@@ -243,7 +244,7 @@ void run(const QString &name, const ConnParams &params)
         return;
     }
     Direct direct(m);
-    QList<double> toDone, toClosed, store, engine;
+    QList<double> toDone, toClosed, store, bare, engine;
     int saved = 0;
     g_failures = 0;
     for (int n = 0; n < g_runs; ++n) {
@@ -282,6 +283,14 @@ void run(const QString &name, const ConnParams &params)
         if (!BllSellOrder().SaveNewSellOrder(o).ok)
             ++g_failures;
         store << double(t.nsecsElapsed()) / 1e6;
+        TModelSellOrderEx noMoves = o;
+        noMoves.SalesOrderGUID.clear();
+        for (TModelSellOrderDetail &d : noMoves.Stocks)
+            d.SalesOrderDetailGUID.clear();
+        t.start();
+        if (!BllSellOrder().SaveNewSellOrder(noMoves, {.moveStock = false}).ok)
+            ++g_failures;
+        bare << double(t.nsecsElapsed()) / 1e6;
         QStringList guids;
         for (int k = 0; k < g_lines; ++k)
             guids << stock.at((first + k) % g_items);
@@ -296,6 +305,7 @@ void run(const QString &name, const ConnParams &params)
     row("\"保存并打印\" to \"保存完毕\"", toDone);
     row("\"保存并打印\" until the window closed", toClosed);
     row("SaveNewSellOrder of the same order", store);
+    row("the same without stock movements", bare);
     row("direct statements", engine);
     std::printf("  %d orders saved through the window", saved);
     if (g_failures)

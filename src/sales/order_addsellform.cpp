@@ -262,6 +262,10 @@ void TOrder_AddSellForm::buildCustomer(QGridLayout *g)
     edtneed->SetMustDigital(false);
     edtneed->setReadOnly(true);
     edtneed->setEnabled(false);
+    // Computed, not typed, yet it reads as clearly as the boxes around it.
+    QPalette needPalette = edtneed->palette();
+    needPalette.setColor(QPalette::Disabled, QPalette::Text, needPalette.color(QPalette::Active, QPalette::Text));
+    edtneed->setPalette(needPalette);
     lbledtGetMoneydate = new TVelLabelEdit(p);
     lbledtGetMoneydate->setObjectName(QStringLiteral("lbledtGetMoneydate"));
     lbledtGetMoneydate->EditLabel()->setText(QStringLiteral("预收款日期："));
