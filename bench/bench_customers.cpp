@@ -34,58 +34,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
+
 namespace {
+
+using Bench::median;
+using Bench::pgAdmin;
+using Bench::pgParams;
 
 int g_partners = 20000;
 int g_contacts = 50000;
 int g_quotes = 200000;
 int g_runs = 3;
 bool g_keep = false;
-
-ConnParams pgParams(const QString &database)
-{
-    ConnParams p;
-    p.type = DbType::Postgres;
-    p.server = QStringLiteral("127.0.0.1");
-    p.user = QStringLiteral("postgres");
-    const QString spec = qEnvironmentVariable("ZELKO_TEST_PG").trimmed();
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host")) p.server = value;
-        else if (key == QLatin1String("port")) p.port = value.toInt();
-        else if (key == QLatin1String("user")) p.user = value;
-        else if (key == QLatin1String("password")) p.password = value;
-    }
-    p.database = database;
-    return p;
-}
-
-bool pgAdmin(const QString &sql)
-{
-    const ConnParams p = pgParams(QStringLiteral("postgres"));
-    bool ok;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("custbench_admin"));
-        db.setHostName(p.host());
-        db.setPort(p.effectivePort());
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        ok = db.open() && QSqlQuery(db).exec(sql);
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("custbench_admin"));
-    return ok;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // Partners, contacts and quotation lines written straight into the tables.
 bool fill(TDataModule1 &m, int partners, int contacts, int quotes)
@@ -350,7 +311,7 @@ int main(int argc, char *argv[])
     runEngine(QStringLiteral("SQLite"), p);
     if (g_keep)
         std::printf("kept: %s\n", qPrintable(p.file));
-    if (!qEnvironmentVariable("ZELKO_TEST_PG").trimmed().isEmpty()) {
+    if (Bench::pgConfigured()) {
         const QString name = QStringLiteral("zelko_custbench_%1").arg(QCoreApplication::applicationPid());
         if (pgAdmin(QStringLiteral("CREATE DATABASE ") + name)) {
             runEngine(QStringLiteral("PostgreSQL"), pgParams(name));
