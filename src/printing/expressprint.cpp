@@ -166,7 +166,7 @@ bool PrintExpress(const QString &customer, const QString &customerlinkman, const
 bool ChooseAndPrint(const QString &customer, const QString &linkman, const QString &telephone,
                     const QString &address, QWidget *parent, bool requireAddress)
 {
-    if (requireAddress && customer.trimmed().isEmpty() || address.trimmed().isEmpty()) {
+    if (requireAddress && (customer.trimmed().isEmpty() || address.trimmed().isEmpty())) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("打印快递单，必须先输入客户名称及地址"),
                      parent);
         return false;

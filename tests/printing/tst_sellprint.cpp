@@ -487,6 +487,10 @@ private slots:
         QVERIFY(!Express::ChooseAndPrint(QStringLiteral("华兴"), QString(), QString(), QStringLiteral("  ")));
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("打印快递单，必须先输入客户名称及地址")});
         QVERIFY(g_modals.isEmpty());
+        // The customer window passes what the customer's row holds, blank or not.
+        QVERIFY(!Express::ChooseAndPrint(QStringLiteral("华兴"), QString(), QString(), QString(), nullptr, false));
+        QCOMPARE(g_modals, QStringList{QStringLiteral("Tchoseexpressfrm")});
+        QCOMPARE(boxes.shown.size(), 1);
 
         g_handlers << [](QDialog &d) {
             auto &c = static_cast<Tchoseexpressfrm &>(d);
