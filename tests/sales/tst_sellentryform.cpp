@@ -243,9 +243,9 @@ void fillRaceOrder(TOrder_AddSellForm &f, const QString &customer, const QString
     typeRow(f, 1, QStringLiteral("BU406"), QStringLiteral("2"), quantity, QStringLiteral("BU406_1"));
 }
 
-// Worker: a clerk at a second workstation. Each round it opens a new order,
-// fills it, says "READY <shown number>", waits for a line on its input and
-// then clicks "保存并打印"; the stored order is reported as "SAVED code guid",
+// Worker: a clerk at a second workstation. Each round it waits for a line on
+// its input, opens a new order, fills it, says "READY <shown number>", waits
+// for another line and then clicks "保存并打印"; the stored order is reported as "SAVED code guid",
 // message boxes as "BOX:caption:text".
 int sellWorker()
 {
@@ -262,15 +262,20 @@ int sellWorker()
     });
     const int rounds = TestWorker::value(QStringLiteral("ROUNDS")).toInt();
     int rc = 0;
+    char line[16];
     for (int r = 0; r < rounds && rc == 0; ++r) {
+        // The round starts when both workstations finished the last one.
+        if (!std::fgets(line, sizeof line, stdin)) {
+            rc = 5;
+            break;
+        }
         if (OpenSellOrderWithLines(QString(), {}, false) != QDialog::Accepted) {
             rc = 4;
             break;
         }
         fillRaceOrder(*f, QStringLiteral("KH-B"), QStringLiteral("7"));
         out << "READY " << f->edtordernum->text() << Qt::endl;
-        char go[16];
-        if (!std::fgets(go, sizeof go, stdin)) {
+        if (!std::fgets(line, sizeof line, stdin)) {
             rc = 5;
             break;
         }
@@ -1008,6 +1013,7 @@ private slots:
         MsgRecorder boxes;
         const QString day = OrderNumber::dayKey(QStringLiteral("CK"));
         for (int r = 0; r < kRaceRounds; ++r) {
+            worker->write("OPEN\n");
             QCOMPARE(OpenSellOrderWithLines(QString(), {}, false), int(QDialog::Accepted));
             fillRaceOrder(f, QStringLiteral("KH-A"), QStringLiteral("3"));
             const QString ready = workerLine(*worker, QStringLiteral("READY "), buffer, seen);
