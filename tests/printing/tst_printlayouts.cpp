@@ -227,6 +227,13 @@ private slots:
         QCOMPARE(f.text(QStringLiteral("lbladdress")),
                  QStringLiteral("地址：深圳市福田区振华路100号 \n     华强广场A座"));
 
+        // A name wider than the band is printed smaller.
+        QCOMPARE(f.element(QStringLiteral("lblCompanyname"))->font.size, 22);
+        CompanyName = QStringLiteral("深圳市泽科国际电子元器件贸易集团股份有限公司华南分公司");
+        TPrintSellForm wide;
+        wide.FillOrder(twoLineOrder(), QString());
+        QCOMPARE(wide.element(QStringLiteral("lblCompanyname"))->font.size, 16);
+
         const QString pdf = out.filePath(QStringLiteral("logo.pdf"));
         QVERIFY(f.ExportPdf(pdf));
         const QString text = squeezed(pdfText(pdf));

@@ -325,9 +325,14 @@ private slots:
         const QByteArray design = SellPrint::ShippedTemplate();
         QVERIFY(!design.isEmpty());
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(design, QCryptographicHash::Md5).toHex());
+        // Stored as MIME Base64: lines of 76 characters.
+        QString mime;
+        const QString plain = QString::fromLatin1(design.toBase64());
+        for (qsizetype i = 0; i < plain.size(); i += 76)
+            mime += plain.mid(i, 76) + QStringLiteral("\r\n");
         QVERIFY(Store::pool()->ExecAnSql(
                     QStringLiteral("INSERT INTO PrintTemplate (PrintItem, Template, MD5) VALUES (?, ?, ?)"),
-                    {QStringLiteral("sellorder"), QString::fromLatin1(design.toBase64()), md5.toUpper()})
+                    {QStringLiteral("sellorder"), mime, md5.toUpper()})
                 == 1);
         const QString file = SellPrint::designFile(QStringLiteral("sellorder"));
 
