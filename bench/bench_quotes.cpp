@@ -6,6 +6,7 @@
 // screen of rows is painted.
 //
 //   bench_quotes [--lines N] [--runs N]
+//   bench_quotes --shot DIR     pictures of the two windows with sample data
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
@@ -15,6 +16,7 @@
 #include "benchsupport.h"
 #include "quotes/bllquoteprice.h"
 #include "quotes/quotepriceqryform.h"
+#include "quotes/quoteagainfrm.h"
 #include "quotes/quotewindows.h"
 #include "accounts/windows.h"
 
@@ -25,6 +27,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -199,6 +202,41 @@ void runEngine(const QString &name, const ConnParams &params)
     DataModule1 = nullptr;
 }
 
+// The query window with 300 sample lines and the quote dialog, as pictures.
+int shots(const QString &dir)
+{
+    QTemporaryDir tmp;
+    TDataModule1 m;
+    DataModule1 = &m;
+    ConnParams p;
+    p.type = DbType::SQLite;
+    p.file = tmp.filePath(QStringLiteral("shot.db"));
+    QString err;
+    if (!m.Connect(p, &err) || !fill(m, 300))
+        return 1;
+    CurrentUserID = 1;
+    CurrentUserName = QStringLiteral("用户1");
+    CurrentUserType = 1;
+    CompanyCode = QStringLiteral("ZELKO");
+    CompanyTel = QStringLiteral("0755-8888");
+    InstallQuoteWindows();
+    auto *f = Windows::find<TQuotePriceQryForm>();
+    f->resize(1366, 700);
+    f->show();
+    f->Query(true);
+    f->quotegrid->setCurrentIndex(f->model->index(2, 1));
+    QCoreApplication::processEvents();
+    f->grab().save(dir + QStringLiteral("/QuotePriceQryForm.png"));
+    auto *q = f->QuoteDialog();
+    q->quotepriceGuid = f->model->text(2, QStringLiteral("QuotePriceGUID"));
+    q->quotetype = 1;
+    q->show();
+    q->lblprice->setText(QStringLiteral("0.52"));
+    QCoreApplication::processEvents();
+    q->grab().save(dir + QStringLiteral("/QuoteAgainFrm.png"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -210,6 +248,8 @@ int main(int argc, char *argv[])
     AppPaths::setHome(home.path());
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--shot") && i + 1 < args.size())
+            return shots(args.at(i + 1));
         if (args.at(i) == QLatin1String("--lines") && i + 1 < args.size())
             g_lines = qMax(10, args.at(++i).toInt());
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
