@@ -296,6 +296,11 @@ bool BLLsaleReturn::Query(const TReturnQryCriteria &c, TPoolQuery *q) const
 
 // ------------------------------------------------------------------ return from an order
 
+bool BLLsaleReturn::MayReturn(int addUserId)
+{
+    return CurrentUserType == 1 || addUserId == CurrentUserID;
+}
+
 TReturnResult BLLsaleReturn::ReturnFromOrder(const QString &orderGuid, const QList<TReturnLine> &lines,
                                              const QString &reason) const
 {
@@ -328,6 +333,10 @@ TReturnResult BLLsaleReturn::ReturnFromOrder(const QString &orderGuid, const QLi
         const TModelSellOrderEx order = orders.GetOrder(guid);
         if (order.SalesOrderGUID.isEmpty())
             return false;
+        if (!MayReturn(order.AddUserID)) {
+            result.error = TReturnError::NotYours;
+            return false;
+        }
         result.orderCode = order.OrderCode;
         QHash<QString, int> lineAt;
         for (int i = 0; i < order.Stocks.size(); ++i)

@@ -61,6 +61,7 @@ enum class TReturnError {
     None,
     NoLines,        // nothing to return
     NotFound,       // no stored order with that GUID
+    NotYours,       // not an administrator and not the order's creator
     LineGone,       // a line is no longer part of the order
     TooMuch,        // more than the line still holds (failedLine, limit)
     BadQuantity,    // a quantity that is not above 0
@@ -108,6 +109,11 @@ public:
     // CompanyName and the order's salesman SalesUserName (by order number);
     // rows with a quantity above 0, by creation time. False when it failed.
     bool Query(const TReturnQryCriteria &criteria, TPoolQuery *q) const;
+
+    // Whether the current user may return goods against an order made by
+    // addUserId: administrators against every order, others against the
+    // orders they created (as the sales desk lists them).
+    static bool MayReturn(int addUserId);
 
     // The return against a stored order (see above). reason goes into every
     // row's Remark. Quantities are compared with the lines as stored now: a

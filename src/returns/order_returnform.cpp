@@ -295,6 +295,9 @@ bool TOrder_ReturnForm::Submit()
         case TReturnError::NotFound:
             text += QStringLiteral("，该销售单已经不存在");
             break;
+        case TReturnError::NotYours:
+            text += QStringLiteral("，您只能对自己开出的销售单退货");
+            break;
         case TReturnError::LineGone:
             text += QStringLiteral("，") + rowName(row) + QStringLiteral("已不在该销售单中");
             break;

@@ -3,6 +3,7 @@
 #include "accounts/windows.h"
 #include "app/msgbox.h"
 #include "orders/bllsellorder.h"
+#include "returns/bllsalereturn.h"
 #include "returns/order_addreturnform.h"
 #include "returns/order_qryreturnform.h"
 #include "returns/order_returnform.h"
@@ -46,6 +47,10 @@ bool OpenSellReturn(const QString &orderGuid)
     const TModelSellOrderEx order = BllSellOrder().GetOrder(orderGuid);
     if (order.SalesOrderGUID.isEmpty()) {
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("该销售单不存在，可能已被删除"));
+        return false;
+    }
+    if (!BLLsaleReturn::MayReturn(order.AddUserID)) {
+        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("您只能对自己开出的销售单退货"));
         return false;
     }
     auto *f = make<TOrder_ReturnForm>();

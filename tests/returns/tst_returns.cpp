@@ -465,6 +465,16 @@ private slots:
                  TReturnError::TooMuch);
         QCOMPARE(BLLsaleReturn().ReturnFromOrder(o.SalesOrderGUID, {{key, -1}}, QString()).error,
                  TReturnError::BadQuantity);
+        // Another ordinary user does not return against this user's order.
+        {
+            TestUser::Scope other(9, QStringLiteral("别人"), 0, kClerk);
+            QCOMPARE(BLLsaleReturn().ReturnFromOrder(o.SalesOrderGUID, {{key, 1}}, QString()).error,
+                     TReturnError::NotYours);
+            rec.clear();
+            QVERIFY(!OpenSellReturn(o.SalesOrderGUID));
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("您只能对自己开出的销售单退货")});
+        }
+        QCOMPARE(BllSellOrder().GetOrder(o.SalesOrderGUID).Stocks.at(0).PQuantity, 6.0);
 
         rec.clear();
         QVERIFY(returnThroughWindow(o.SalesOrderGUID, {QStringLiteral("9")}, rec));
