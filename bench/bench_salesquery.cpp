@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "benchsupport.h"
@@ -185,16 +186,22 @@ void runEngine(const QString &name, const ConnParams &params)
 
     const QStringList options = BllSellQry::ProfitOptions();
     for (int g = 0; g < options.size(); ++g) {
-        QList<double> times;
+        QList<double> times, cpu;
         int groups = 0;
         for (int r = 0; r < g_runs; ++r) {
             TchartItemList items;
+            const std::clock_t c0 = std::clock();
             t.restart();
             BllSellQry().ProfitGroups(TProfitGrouping(g), from, to, &items);
             times << t.nsecsElapsed() / 1e6;
+            cpu << double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
             groups = int(items.size());
         }
-        std::printf("  statistics %s: %6d groups, %8.1f ms\n", qPrintable(options.at(g)), groups, median(times));
+        // On a busy machine the wall time says little; the processor time of
+        // this process is the engine's own work on SQLite (on a server it is
+        // only the client's share).
+        std::printf("  statistics %s: %6d groups, %8.1f ms (this process's processor time %.1f ms)\n",
+                    qPrintable(options.at(g)), groups, median(times), median(cpu));
     }
     std::fflush(stdout);
     m.Disconnect();
