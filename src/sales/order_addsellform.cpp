@@ -130,12 +130,17 @@ void setComboText(QComboBox *c, const QString &text)
         c->setEditText(text);
         return;
     }
+    // A blank value stays blank: nobody is chosen in its place.
+    if (text.isEmpty()) {
+        c->setCurrentIndex(-1);
+        return;
+    }
     int i = c->findText(text);
-    if (i < 0 && !text.isEmpty()) {
+    if (i < 0) {
         c->addItem(text);
         i = c->count() - 1;
     }
-    c->setCurrentIndex(i < 0 ? 0 : i);
+    c->setCurrentIndex(i);
 }
 
 void setCode(QComboBox *c, int code)

@@ -585,6 +585,8 @@ private slots:
             return;
         addStock(QStringLiteral("LM358"), 100);
         addStock(QStringLiteral("NE555"), 100);
+        // Colleagues to choose from; the stored order names no salesman.
+        QVERIFY(addAccount(QStringLiteral("张经理"), QStringLiteral("pw")) > 0);
         const QString guid = storeOrder(QStringLiteral("KH-1"),
                                         {{QStringLiteral("LM358"), 10}, {QStringLiteral("NE555"), 4}}, 1.5);
         QVERIFY(!guid.isEmpty());
@@ -615,8 +617,11 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT PQuantity FROM SalesOrderDetail WHERE PModel = 'LM358'")), 8.0);
         QCOMPARE(number(QStringLiteral("SELECT NeedPay FROM SalesOrder")), 18.0);
         QCOMPARE(BllSellOrder().GetOrder(guid).OrderDate.date(), newDate);
-        QVERIFY(lastLog(QStringLiteral("修改销售单完成") + BllSellOrder().GetOrder(guid).OrderCode)
-                    .contains(QStringLiteral("数量从10 修改为8")));
+        const QString change = lastLog(QStringLiteral("修改销售单完成") + BllSellOrder().GetOrder(guid).OrderCode);
+        QVERIFY(change.contains(QStringLiteral("数量从10 修改为8")));
+        // Boxes the user left alone keep what is stored: no salesman is made up.
+        QCOMPARE(BllSellOrder().GetOrder(guid).SalesUserName, QString());
+        QVERIFY2(!change.contains(QStringLiteral("销售员从")), qPrintable(change));
 
         // A pending order may still be shipped.
         const QString pending = storeOrder(QStringLiteral("KH-1"), {{QStringLiteral("NE555"), 1}}, 1.0, {}, true,
