@@ -26,7 +26,8 @@ T *make()
 
 void InstallReturnWindows()
 {
-    make<TOrder_ReturnForm>();
+    const bool first = !Windows::find<TOrder_QryReturnForm>();
+    auto *entry = make<TOrder_ReturnForm>();
     auto *add = make<TOrder_AddReturnForm>();
     auto *detail = make<TReturnDetailForm>();
     auto *list = make<TOrder_QryReturnForm>();
@@ -34,10 +35,11 @@ void InstallReturnWindows()
     list->DetailForm = detail;
     add->SetOrderReturn([](const QString &guid) { return OpenSellReturn(guid); });
     // The list shows a return made from an order once it is stored.
-    QObject::connect(make<TOrder_ReturnForm>(), &TOrder_ReturnForm::ReturnSaved, list, [list] {
-        if (list->isVisible())
-            list->Query();
-    });
+    if (first)
+        QObject::connect(entry, &TOrder_ReturnForm::ReturnSaved, list, [list] {
+            if (list->isVisible())
+                list->Query();
+        });
     if (Windows::Shell *shell = Windows::shell())
         shell->RegisterTabWindow(QStringLiteral("btnreturnmanage"), list);
 }
