@@ -280,6 +280,10 @@ int main(int argc, char *argv[])
             a << QString::fromLocal8Bit(argv[i]);
         return a;
     }();
+    // The program sets TZ when it is not set (ZelkoApplication): without it
+    // every local-time conversion reads the zone file again.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (!args.contains(QStringLiteral("--demo")) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

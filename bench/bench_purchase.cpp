@@ -244,6 +244,10 @@ void runEngine(const QString &name, const ConnParams &params)
 
 int main(int argc, char *argv[])
 {
+    // The program sets TZ when it is not set (ZelkoApplication): without it
+    // every local-time conversion reads the zone file again.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     MsgBox::setHandler([](MsgBox::Kind kind, const QString &, const QString &text) {
         if (kind != MsgBox::Ask && !text.startsWith(QStringLiteral("成功保存了")))
