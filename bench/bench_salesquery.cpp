@@ -6,7 +6,7 @@
 // under 300 ms). SQLite, and PostgreSQL when ZELKO_TEST_PG names a server.
 //
 //   bench_salesquery [--lines N] [--runs N]
-//   bench_salesquery --demo list|chart [--shot FILE]
+//   bench_salesquery --demo list|chart|chart3d [--shot FILE]
 //                          shows the list or the profit chart of a few
 //                          orders (for screenshots)
 #include "app/apppaths.h"
@@ -19,6 +19,8 @@
 #include "sales/bllsellqry.h"
 #include "sales/orderqrysellform.h"
 #include "sales/teesellmoneyform.h"
+
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -257,12 +259,13 @@ int demo(const QString &which, const QString &shot)
     }
     TOrder_QrySellForm list;
     TTee_SellMoneyForm chart;
-    if (which == QLatin1String("chart")) {
+    if (which.startsWith(QLatin1String("chart"))) {
         TchartItemList items;
         BllSellQry().ProfitGroups(TProfitGrouping::BySalesman, QDate::currentDate().addDays(-7), QDate::currentDate(),
                                   &items);
         chart.title = BllSellQry::ProfitOptions().at(0);
         chart.DispItems(items);
+        chart.chk3D->setChecked(which == QLatin1String("chart3d"));
         chart.show();
     } else {
         list.resize(1340, 640);

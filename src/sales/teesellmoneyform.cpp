@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QBarLegendMarker>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -104,12 +105,36 @@ void TTee_SellMoneyForm::DispItems(const TchartItemList &list)
         low = qMin(low, item.DispValue);
         high = qMax(high, item.DispValue);
     }
+    for (QLegendMarker *marker : chart()->legend()->markers(Series1)) {
+        auto *m = qobject_cast<QBarLegendMarker *>(marker);
+        if (!m)
+            continue;
+        connect(m, &QLegendMarker::clicked, this, [this, m] {
+            const int i = int(Series1->barSets().indexOf(m->barset()));
+            SetItemShown(i, !ItemShown(i));
+        });
+    }
     if (auto *axis = qobject_cast<QValueAxis *>(Series1->attachedAxes().value(1))) {
         // Room above (and below) the bars for their values.
         const double span = qMax(high - low, 1.0);
         axis->setRange(low < 0 ? low - span * 0.1 : 0, high + span * 0.1);
         axis->applyNiceNumbers();
     }
+    applyLook();
+}
+
+bool TTee_SellMoneyForm::ItemShown(int index) const
+{
+    const QBarSet *set = Series1->barSets().value(index);
+    return set && !set->property("hiddenBar").toBool();
+}
+
+void TTee_SellMoneyForm::SetItemShown(int index, bool shown)
+{
+    QBarSet *set = Series1->barSets().value(index);
+    if (!set)
+        return;
+    set->setProperty("hiddenBar", !shown);
     applyLook();
 }
 
@@ -134,6 +159,14 @@ void TTee_SellMoneyForm::applyLook()
             base = set->color();
             set->setProperty("baseColor", base);
         }
+        if (set->property("hiddenBar").toBool()) {
+            // An outline where the bar was, and an empty box in the legend.
+            set->setBrush(Qt::NoBrush);
+            set->setBorderColor(base);
+            set->setLabelColor(Qt::transparent);
+            continue;
+        }
+        set->setLabelColor(Qt::black);
         if (raised) {
             QLinearGradient g(0, 0, 1, 0);
             g.setCoordinateMode(QGradient::ObjectBoundingMode);

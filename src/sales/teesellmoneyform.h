@@ -30,6 +30,10 @@ public:
     // Replaces the bars by one per item, in list order.
     void DispItems(const TchartItemList &list);
     void ClearItems();
+    // A click on a legend entry hides or shows its bar (the entry's box is
+    // empty while the bar is hidden).
+    void SetItemShown(int index, bool shown);
+    bool ItemShown(int index) const;
     // The legend's text of an item: its label and its value.
     static QString LegendText(const TchartItem &item);
     QChart *chart() const;

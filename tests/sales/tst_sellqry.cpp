@@ -31,6 +31,8 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -734,6 +736,14 @@ private slots:
                 legend << s->label();
             }
             w.chk3D->setChecked(true);
+            // A click on a legend entry hides its bar, a second one shows it.
+            const QList<QLegendMarker *> markers = w.chart()->legend()->markers(w.Series1);
+            QCOMPARE(markers.size(), 2);
+            emit markers.at(1)->clicked();
+            QVERIFY(w.ItemShown(0));
+            QVERIFY(!w.ItemShown(1));
+            emit markers.at(1)->clicked();
+            QVERIFY(w.ItemShown(1));
         };
         f.BtnCountClick();
         QCOMPARE(offered, BllSellQry::ProfitOptions());
