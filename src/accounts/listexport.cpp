@@ -3,6 +3,7 @@
 #include "app/fileio.h"
 #include "app/msgbox.h"
 #include "app/zelkoerror.h"
+#include "controls/workprogress.h"
 #include "blloperatelog.h"
 #include "windows.h"
 
@@ -66,9 +67,14 @@ bool Write(QWidget *parent, const QString &chosen, const QList<QStringList> &lin
         table.rows << row;
     }
     bool written = false;
+    TWorkProgress progress(parent, QStringLiteral("导出"), QStringLiteral("正在导出第%1/%2行"));
     try {
-        written = ExportToCsv(QString(), table, FileName(chosen));
+        written = ExportToCsv(QString(), table, FileName(chosen), progress.fileStep());
+        progress.finish();
+        if (progress.cancelled())
+            return false;
     } catch (const ZelkoError &e) {
+        progress.finish();
         MsgBox::warn(e.message(), parent);
         return false;
     }

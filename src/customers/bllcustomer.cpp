@@ -467,7 +467,8 @@ bool readBackKeys(TBaseDbMrg *p, TModelcustomerList &rows, const QList<int> &whi
 // partner with a blank code or name, or a code taken (stored, or by an
 // earlier partner of the list), fails the whole list (*fault says which);
 // otherwise partners with a taken code are left out (CustomerID stays 0).
-bool addPartners(TBaseDbMrg *p, TModelcustomerList &list, bool strict, int *added, TCustomerBatchFault *fault)
+bool addPartners(TBaseDbMrg *p, TModelcustomerList &list, bool strict, int *added, TCustomerBatchFault *fault,
+                 const std::function<bool(int, int)> &progress = {})
 {
     auto failAt = [&](TCustomerBatchFault::Kind kind, int index, const QString &code = QString()) {
         if (fault)
@@ -509,9 +510,16 @@ bool addPartners(TBaseDbMrg *p, TModelcustomerList &list, bool strict, int *adde
         }
         insert << i;
     }
-    for (int i : insert)
+    const int total = int(insert.size());
+    for (int n = 0; n < total; ++n) {
+        const int i = insert.at(n);
+        if (progress && n % 500 == 0 && !progress(n, total))
+            return failAt(TCustomerBatchFault::Cancelled, -1);
         if (!insertRow(p, rows[i]))
             return failAt(TCustomerBatchFault::Refused, i, rows.at(i).CompanyCode);
+    }
+    if (progress && !progress(total, total))
+        return failAt(TCustomerBatchFault::Cancelled, -1);
     if (!readBackKeys(p, rows, insert))
         return failAt(TCustomerBatchFault::Failed, -1);
     for (int i : insert)
@@ -848,13 +856,14 @@ bool BllCustomer::AddCustomers(TModelcustomerList &values, int *added) const
     return ok;
 }
 
-bool BllCustomer::AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault) const
+bool BllCustomer::AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault,
+                                     const std::function<bool(int, int)> &progress) const
 {
     TBaseDbMrg *p = pool();
     TModelcustomerList list = values;
     TCustomerBatchFault f;
     f.kind = TCustomerBatchFault::Failed;
-    const bool ok = inBatch(p, [&] { return addPartners(p, list, true, nullptr, &f); });
+    const bool ok = inBatch(p, [&] { return addPartners(p, list, true, nullptr, &f, progress); });
     if (ok) {
         values = list;
         f = {};

@@ -24,6 +24,7 @@
 // codes are trimmed before they are matched, and every text is trimmed before
 // it is written (memo texts only at the end). Locked partners (IsSecrecy = 1)
 // are neither changed by UpdateCustomer nor deleted.
+#include <functional>
 #include "model/modelcustomer.h"
 #include "model/modelcustomerman.h"
 #include "model/modelcustomtrace.h"
@@ -77,7 +78,8 @@ struct TCustomerBatchFault {
         Repeated,       // the code repeats an earlier partner's of the list (same kind)
         Taken,          // a stored partner of the kind has the code
         Refused,        // the database refused the partner's row
-        Failed          // a statement of the batch as a whole failed (index -1)
+        Failed,         // a statement of the batch as a whole failed (index -1)
+        Cancelled       // the progress callback said stop (index -1)
     };
     Kind kind = None;
     int index = -1;
@@ -161,7 +163,10 @@ public:
     // codes of the list are checked in one statement per few hundred, the
     // rows inserted by one prepared statement, all in one transaction. On
     // success values hold their GUIDs, CustomerIDs and times.
-    bool AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault = nullptr) const;
+    // progress hears (rows inserted, rows) now and then; false from it rolls
+    // everything back (fault Cancelled).
+    bool AddCustomersStrict(TModelcustomerList &values, TCustomerBatchFault *fault = nullptr,
+                            const std::function<bool(int, int)> &progress = {}) const;
     // Deletes the partners with contacts and notes; locked or missing ones
     // are left out; *deleted counts the others.
     bool DelCustomers(const QStringList &guids, int *deleted = nullptr) const;

@@ -5,6 +5,7 @@
 #include "app/fileio.h"
 #include "app/msgbox.h"
 #include "controls/excelgrid.h"
+#include "controls/workprogress.h"
 #include "customers/bllcustomer.h"
 #include "customers/customerwindows.h"
 
@@ -47,7 +48,8 @@ void setField(TModelcustomer &v, int field, const QString &text)
 }
 }
 
-TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kind)
+TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kind,
+                                    const std::function<bool(int, int)> &progress)
 {
     TModelcustomerList values;
     values.reserve(rows.size());
@@ -59,7 +61,7 @@ TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kin
     }
     TCustomerBulkResult r;
     TCustomerBatchFault fault;
-    if (BllCustomer().AddCustomersStrict(values, &fault)) {
+    if (BllCustomer().AddCustomersStrict(values, &fault, progress)) {
         r.ok = true;
         r.stored = int(values.size());
         return r;
@@ -70,6 +72,10 @@ TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kin
     case TCustomerBatchFault::BlankName: r.reason = QStringLiteral("名称必须输入"); break;
     case TCustomerBatchFault::Repeated: r.reason = QStringLiteral("编码“%1”与前面的行重复").arg(fault.code); break;
     case TCustomerBatchFault::Taken: r.reason = QStringLiteral("编码“%1”已经存在").arg(fault.code); break;
+    case TCustomerBatchFault::Cancelled:
+        r.cancelled = true;
+        r.reason = QStringLiteral("已取消");
+        break;
     case TCustomerBatchFault::Refused:
     case TCustomerBatchFault::Failed:
     case TCustomerBatchFault::None: r.reason = QStringLiteral("写入数据库失败"); break;
@@ -157,7 +163,14 @@ QList<TCustomerBulkRow> TCustomerPasteFrm::gridRows() const
 void TCustomerPasteFrm::btnSubmitClick()
 {
     ExcelGrid1->CloseEditing();
-    const TCustomerBulkResult r = AddCustomerRows(gridRows(), CustomType);
+    const QList<TCustomerBulkRow> rows = gridRows();
+    TWorkProgress progress(this, QStringLiteral("保存"), QStringLiteral("正在保存第%1/%2行"));
+    const TCustomerBulkResult r = AddCustomerRows(rows, CustomType, progress.step());
+    progress.finish();
+    if (r.cancelled) {
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存已取消，没有保存任何记录。"), this);
+        return;
+    }
     if (!r.ok) {
         MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("保存失败：") + BulkFailureText(r), this);
         return;
@@ -228,10 +241,16 @@ void TCustomerImportFrm::btnImportClick()
     TImportTable table;
     const QString ext = QFileInfo(name).suffix().toUpper();
     QString why;
+    TWorkProgress progress(this, QStringLiteral("导入"), QStringLiteral("正在读取第%1/%2行"));
     if ((ext == QLatin1String("XLS") || ext == QLatin1String("XLSX") || ext == QLatin1String("CSV"))
-        && !ImportFile(name, table, {}, &why) && !why.isEmpty()) {
-        MsgBox::show(MsgBox::Error, QStringLiteral("警告"), why, this);
-        return;
+        && !ImportFile(name, table, progress.fileStep(), &why)) {
+        progress.finish();
+        if (progress.cancelled())
+            MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("导入已取消，没有保存任何记录。"), this);
+        else if (!why.isEmpty())
+            MsgBox::show(MsgBox::Error, QStringLiteral("警告"), why, this);
+        if (progress.cancelled() || !why.isEmpty())
+            return;
     }
     if (table.isEmpty()) {
         MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("导入的文件中无数据"), this);
@@ -260,7 +279,13 @@ void TCustomerImportFrm::btnImportClick()
         }
         rows << row;
     }
-    const TCustomerBulkResult r = AddCustomerRows(rows, customertype);
+    progress.setLabel(QStringLiteral("正在保存第%1/%2行"));
+    const TCustomerBulkResult r = AddCustomerRows(rows, customertype, progress.step());
+    progress.finish();
+    if (r.cancelled) {
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("导入已取消，没有保存任何记录。"), this);
+        return;
+    }
     if (!r.ok) {
         MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("写入数据失败：") + BulkFailureText(r),
                      this);

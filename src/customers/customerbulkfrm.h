@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -22,13 +24,16 @@ struct TCustomerBulkResult {
     bool ok = false;
     int stored = 0;         // partners that reached the database
     int failedRow = 0;      // row number of the failing row (0: none)
+    bool cancelled = false; // the user cancelled: nothing stored
     QString reason;
 };
 
 // Adds the partners of the kind in one transaction. A row fails when its code
 // or name is blank, its code repeats an earlier row's or is already taken for
 // the kind, or the database refuses it; then nothing is stored.
-TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kind);
+// progress hears (rows stored, rows) and may cancel (nothing stored, cancelled).
+TCustomerBulkResult AddCustomerRows(const QList<TCustomerBulkRow> &rows, int kind,
+                                    const std::function<bool(int, int)> &progress = {});
 // The message of a failed bulk entry, naming the row and the reason.
 QString BulkFailureText(const TCustomerBulkResult &r);
 

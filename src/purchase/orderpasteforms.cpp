@@ -4,48 +4,17 @@
 #include "app/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
+#include "controls/workprogress.h"
 #include "purchase/bllorderpaste.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace PurchaseCalc;
-
-namespace {
-
-// A progress window for saving `total` orders; cancelling stops the save
-// (and stores nothing).
-class SaveProgress
-{
-public:
-    SaveProgress(QWidget *parent, int total)
-        : m_dialog(QStringLiteral("正在保存..."), QStringLiteral("取消"), 0, total, parent)
-    {
-        m_dialog.setWindowTitle(QStringLiteral("保存"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(400);
-        m_dialog.setAutoClose(false);
-        m_dialog.setValue(0);
-    }
-    BllOrderPaste::Progress callback()
-    {
-        return [this](int done, int total) {
-            m_dialog.setValue(done);
-            m_dialog.setLabelText(QStringLiteral("正在保存第%1/%2张单据").arg(done).arg(total));
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
-
-}
 
 TOrderPasteBase::TOrderPasteBase(const QString &name, const QString &caption, const QStringList &titles,
                                  const QString &stockText, QWidget *parent)
@@ -237,8 +206,8 @@ bool TOrderinstockpasteForm::saveRows(bool confirm)
         return false;
     TPasteSaveResult r;
     {
-        SaveProgress progress(this, int(orders.size()));
-        r = BllOrderPaste().SaveInStockOrders(orders, chkStock->isChecked(), progress.callback());
+        TWorkProgress progress(this, QStringLiteral("保存"), QStringLiteral("正在保存第%1/%2张单据"));
+        r = BllOrderPaste().SaveInStockOrders(orders, chkStock->isChecked(), progress.step());
     }
     if (!r.ok) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), r.message(), this);
@@ -296,8 +265,8 @@ bool TOrderSellPasteForm::saveRows(bool confirm)
         return false;
     TPasteSaveResult r;
     {
-        SaveProgress progress(this, int(orders.size()));
-        r = BllOrderPaste().SaveSellOrders(orders, chkStock->isChecked(), progress.callback());
+        TWorkProgress progress(this, QStringLiteral("保存"), QStringLiteral("正在保存第%1/%2张单据"));
+        r = BllOrderPaste().SaveSellOrders(orders, chkStock->isChecked(), progress.step());
     }
     if (!r.ok) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), r.message(), this);

@@ -9,6 +9,7 @@
 #include "app/msgbox.h"
 #include "app/store.h"
 #include "app/utils.h"
+#include "controls/workprogress.h"
 #include "bllstockmaint.h"
 #include "stockgrid.h"
 
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -42,36 +42,6 @@ QPushButton *newButton(QWidget *parent, const QString &name, const QString &capt
     b->setAutoDefault(false);
     return b;
 }
-
-// A progress window for long work; cancelling stops it.
-class Busy
-{
-public:
-    Busy(QWidget *parent, const QString &label)
-        : m_dialog(label, QStringLiteral("取消"), 0, 0, parent)
-    {
-        m_dialog.setWindowTitle(QStringLiteral("请稍候"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-    }
-    void noCancel() { m_dialog.setCancelButton(nullptr); }
-    bool step(qint64 done, qint64 total)
-    {
-        if (total > 0) {
-            m_dialog.setMaximum(int(qMin<qint64>(total, INT_MAX)));
-            m_dialog.setValue(int(qMin(done, total)));
-        } else {
-            m_dialog.setValue(0);
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return !m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
 
 std::function<QString(QWidget *)> &folderChooser()
 {
@@ -232,14 +202,18 @@ void TStockImportForm::btnImportClick()
         }
     } restore{this};
 
-    Busy busy(this, QStringLiteral("正在读取库存文件..."));
+    TWorkProgress busy(this, QStringLiteral("库存导入"), QStringLiteral("正在读取第%1/%2行"));
     TImportTable table;
     QString error;
     const QString ext = QFileInfo(name).suffix().toUpper();
     const bool known = ext == QLatin1String("XLS") || ext == QLatin1String("XLSX") || ext == QLatin1String("CSV");
-    if (known && !ImportFile(name, table, [&](qint64 done, qint64 total) { return busy.step(done, total); }, &error)) {
+    if (known && !ImportFile(name, table, busy.fileStep(), &error)) {
+        busy.finish();
         MsgBox::show(MsgBox::Error, QStringLiteral("错误"),
-                     error.isEmpty() ? QStringLiteral("无法读取库存文件") : error, this);
+                     busy.cancelled()    ? QStringLiteral("已取消导入，没有保存任何记录")
+                     : error.isEmpty() ? QStringLiteral("无法读取库存文件")
+                                       : error,
+                     this);
         return;
     }
     if (table.columnCount() <= 12) {
@@ -253,11 +227,13 @@ void TStockImportForm::btnImportClick()
                      QStringLiteral("没有可以导入的记录\n") + CountReport(lines.total, 0, lines.problems), this);
         return;
     }
+    busy.setLabel(QStringLiteral("正在保存第%1/%2行"));
     bool cancelled = false;
     const bool stored = BllStockMaint().AddAll(lines.items, [&](int done, int total) {
-        cancelled = !busy.step(done, total);
+        cancelled = !busy.update(done, total);
         return !cancelled;
     });
+    busy.finish();
     if (!stored) {
         MsgBox::show(MsgBox::Error, QStringLiteral("错误"),
                      cancelled ? QStringLiteral("已取消导入，没有保存任何记录")
@@ -543,9 +519,8 @@ void TStock_OutputForm::btnExportClick()
     if (folder.trimmed().isEmpty())
         return;
     btnExport->setEnabled(false);
-    Busy busy(this, QStringLiteral("正在导出库存..."));
-    const TStockExportResult r = WriteStockExport(folder, format, criteria, 40000,
-                                                  [&](int done, int total) { return busy.step(done, total); });
+    TWorkProgress busy(this, QStringLiteral("库存导出"), QStringLiteral("正在导出第%1/%2行"));
+    const TStockExportResult r = WriteStockExport(folder, format, criteria, 40000, busy.step());
     btnExport->setEnabled(true);
     if (r.cancelled)
         return;
@@ -639,9 +614,9 @@ void TStock_CleanForm::btnCleanClick()
     btnClean->setEnabled(false);
     int deleted;
     {
-        Busy busy(this, QStringLiteral("正在清除库存..."));
-        busy.noCancel();
-        busy.step(0, 0);
+        // One statement: nothing to count and nothing to stop half way.
+        TWorkProgress busy(this, QStringLiteral("库存清除"), QStringLiteral("正在清除库存……"), false);
+        busy.update(0, 0);
         deleted = maint.Clear(criteria);
     }
     btnClean->setEnabled(true);

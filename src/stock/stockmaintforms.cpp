@@ -3,6 +3,7 @@
 #include "accounts/blloperatelog.h"
 #include "app/msgbox.h"
 #include "app/store.h"
+#include "controls/workprogress.h"
 #include "controls/excelgrid.h"
 #include "controls/gridtext.h"
 #include "stockgrid.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,30 +47,6 @@ QPushButton *newButton(QWidget *parent, const QString &name, const QString &capt
 }
 
 // The progress window of long work; cancelling stops it.
-class Progress
-{
-public:
-    Progress(QWidget *parent, const QString &label, int total)
-        : m_dialog(label, QStringLiteral("取消"), 0, qMax(1, total), parent)
-    {
-        m_dialog.setWindowTitle(QStringLiteral("请稍候"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
-    }
-    bool step(int done, int total)
-    {
-        m_dialog.setMaximum(qMax(1, total));
-        m_dialog.setValue(qMin(done, qMax(1, total)));
-        return !m_dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
-
 bool seeCost() { return HasDataPrivilege(DataRight::SeeCostPrice); }
 bool seePrice() { return HasDataPrivilege(DataRight::SeeListPrice); }
 bool setCost() { return seeCost() && HasDataPrivilege(DataRight::EditCostPrice); }
@@ -322,11 +298,11 @@ void TStockTypeInputForm::PasteText(const QString &text)
         ExcelGrid1->PasteText(text);
         return;
     }
-    Progress progress(this, QStringLiteral("正在粘贴..."), int(lines.size()));
+    TWorkProgress progress(this, QStringLiteral("粘贴"), QStringLiteral("正在粘贴第%1/%2行"));
     ExcelGrid1->BeginUpdate();
     for (int done = 0; done < lines.size(); done += Chunk) {
         const int row = startRow + done;
-        if (row >= MaxRows || !progress.step(done, int(lines.size())))
+        if (row >= MaxRows || !progress.update(done, lines.size()))
             break;
         if (row >= ExcelGrid1->RowCount()) {
             if (!ExcelGrid1->AutoAddRow())
@@ -342,7 +318,7 @@ void TStockTypeInputForm::PasteText(const QString &text)
     }
     ExcelGrid1->EndUpdate();
     ExcelGrid1->SetRow(startRow);
-    progress.step(int(lines.size()), int(lines.size()));
+    progress.update(lines.size(), lines.size());
 }
 
 void TStockTypeInputForm::SaveBtnClick()
@@ -419,11 +395,11 @@ bool TStockTypeInputForm::save()
     bool ok;
     bool cancelled = false;
     if (opertype == 0) {
-        Progress progress(this, QStringLiteral("正在保存库存..."), int(items.size()));
+        TWorkProgress progress(this, QStringLiteral("保存"), QStringLiteral("正在保存第%1/%2行"));
         ok = BllStockMaint().AddAll(items, [&](int done, int all) {
             if (saveProgress && !saveProgress(done, all))
                 cancelled = true;
-            else if (!progress.step(done, all))
+            else if (!progress.update(done, all))
                 cancelled = true;
             return !cancelled;
         });

@@ -9,6 +9,7 @@
 #include "app/apppaths.h"
 #include "app/querypool.h"
 #include "controls/excelgrid.h"
+#include "controls/workprogress.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"
 #include "customers/customerbulkfrm.h"
@@ -19,11 +20,14 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -467,6 +471,81 @@ private slots:
         QVERIFY2(boxes.shown.first().text.contains(QStringLiteral("第2行")), qPrintable(boxes.shown.first().text));
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM Customer")), 0);
         f->hide();
+    }
+
+    // A long import shows how far it got (rows read, then rows saved of the
+    // total); cancelled half-way, while reading or while saving, it stores
+    // nothing and says so.
+    void importProgress_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("cancelAt");   // label of the stage to cancel half-way, or ""
+        for (const QString &b : TestDb::backends()) {
+            const int rows = b == QLatin1String("sqlite") ? 100000 : 20000;
+            QTest::newRow(qPrintable(b + QStringLiteral("-reading"))) << b << rows << QStringLiteral("正在读取");
+            QTest::newRow(qPrintable(b + QStringLiteral("-saving"))) << b << rows << QStringLiteral("正在保存");
+        }
+        QTest::newRow("sqlite-whole") << QStringLiteral("sqlite") << 100000 << QString();
+    }
+    void importProgress()
+    {
+        if (!open())
+            return;
+        QFETCH(int, rows);
+        QFETCH(QString, cancelAt);
+        QByteArray csv = QStringLiteral("编码,名称\n").toUtf8();
+        csv.reserve(rows * 24);
+        for (int i = 1; i <= rows; ++i)
+            csv += "P" + QByteArray::number(i) + ",Company " + QByteArray::number(i) + "\n";
+        home->writeFile(QStringLiteral("many.csv"), csv);
+
+        qint64 lastRead = 0, lastSaved = 0, savedTotal = 0;
+        const QString shotDir = qEnvironmentVariable("ZELKO_SHOT_DIR");
+        const QString shot = shotDir.isEmpty() ? QString() : shotDir + QStringLiteral("/import-progress.png");
+        TWorkProgress::observer = [&](TWorkProgress &p, qint64 done, qint64 total) {
+            const QString label = p.dialog()->labelText();
+            if (label.startsWith(QStringLiteral("正在读取")))
+                lastRead = done;
+            else if (label.startsWith(QStringLiteral("正在保存"))) {
+                lastSaved = done;
+                savedTotal = total;
+                QVERIFY2(label.contains(QStringLiteral("/%1").arg(rows)), qPrintable(label));
+            }
+            if (!cancelAt.isEmpty() && label.startsWith(cancelAt) && done >= rows / 2)
+                p.cancel();
+            // ZELKO_SHOT_DIR: a picture of the screen half-way through the save.
+            if (!shot.isEmpty() && cancelAt.isEmpty() && label.startsWith(QStringLiteral("正在保存"))
+                && done >= rows / 2 && !QFileInfo::exists(shot)) {
+                p.dialog()->show();
+                QTest::qWait(300);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+            }
+        };
+        TCustomerImportFrm *f = CustomerImportFrm;
+        f->customertype = CustomerKind::Customer;
+        f->show();
+        for (int i = 0; i < f->fieldChecks.size(); ++i)
+            f->fieldChecks[i]->setChecked(i <= 1);
+        f->FileEdit->setText(home->file(QStringLiteral("many.csv")));
+        MsgRecorder boxes;
+        f->btnImportClick();
+        TWorkProgress::observer = {};
+        f->hide();
+
+        QVERIFY(lastRead >= rows / 2);
+        if (cancelAt.isEmpty()) {
+            QCOMPARE(lastSaved, qint64(rows));
+            QCOMPARE(savedTotal, qint64(rows));
+            QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM Customer")), rows);
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList({QStringLiteral("导入已取消，没有保存任何记录。")}));
+        if (cancelAt == QStringLiteral("正在保存"))
+            QVERIFY(lastSaved >= rows / 2 && lastSaved < rows);
+        else
+            QCOMPARE(lastSaved, qint64(0));
+        QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM Customer")), 0);
     }
 
     // The LibreOffice-made partner lists import whole; a second import of
