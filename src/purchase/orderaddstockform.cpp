@@ -558,8 +558,8 @@ bool TOrder_addStockForm::BuildOrder(TModelInstockEx *order, bool showMessages)
             break;
         case Entry::RowKind::Fault:
             if (showMessages) {
-                ExcelGrid1->SetCol(fault == QLatin1String("数量") ? Col::ColQuantity
-                                   : fault == QLatin1String("进价") ? Col::ColCost
+                ExcelGrid1->SetCol(fault == QStringLiteral("数量") ? Col::ColQuantity
+                                   : fault == QStringLiteral("进价") ? Col::ColCost
                                                                     : Col::ColPrice);
                 ExcelGrid1->SetRow(r);
                 ExcelGrid1->setFocus();
