@@ -4,6 +4,7 @@
 #include "shell/mainform.h"
 #include "app/application.h"
 #include "app/apppaths.h"
+#include "app/commandline.h"
 #include "app/datamodule.h"
 #include "app/debugwindow.h"
 #include "app/schema.h"
@@ -88,9 +89,8 @@ struct Options {
     QCommandLineOption printSchema{QStringLiteral("print-schema"),
                                    QStringLiteral("打印新数据库的建表脚本（sqlite、postgres 或 mssql）"),
                                    QStringLiteral("BACKEND")};
-    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助")};
-    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("显示版本")};
+    QCommandLineOption help = CommandLine::helpOption();
+    QCommandLineOption version = CommandLine::versionOption();
 
     void addTo(QCommandLineParser &parser) const
     {
@@ -101,16 +101,9 @@ struct Options {
 
 QString versionText()
 {
-    return QStringLiteral("Zelko %1\nVelReport %2\n")
+    // Update is built from the same sources, with the same version.
+    return QStringLiteral("Zelko %1\nUpdate %1\nVelReport %2\n")
         .arg(QStringLiteral(ZELKO_VERSION_TEXT), QString::fromLatin1(ReportVersion()));
-}
-
-// The usage text, naming the program.
-QString helpText(const QCommandLineParser &parser)
-{
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("Zelko"));
-    return text;
 }
 
 // Answers that need no window: help, version, the schema script, and the
@@ -123,44 +116,14 @@ int answerWithoutWindow(int argc, char *argv[])
     int coreArgc = 1;
     QCoreApplication core(coreArgc, argv);
     ZelkoApplication::LoadTranslations(&core);
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    // Qt's own options (-platform offscreen, -style ...) are the application
-    // object's; they are known here only so that they are not taken for errors.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const Options o;
     o.addTo(parser);
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
-                             "display", "geometry"}) {
-        QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        qt.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qt);
-    }
-    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
-        QCommandLineOption qt(QString::fromLatin1(name));
-        qt.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qt);
-    }
-    QTextStream out(stdout);
-    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << (parser.errorText().isEmpty()
-                                    ? QStringLiteral("多余的参数：") + parser.positionalArguments().join(QLatin1Char(' '))
-                                    : parser.errorText())
-                            << "\n\n"
-                            << helpText(parser);
-        return 1;
-    }
-    if (parser.isSet(o.help)) {
-        out << helpText(parser);
-        return 0;
-    }
-    if (parser.isSet(o.version)) {
-        out << versionText();
-        return 0;
-    }
+    CommandLine::addQtOptions(parser);
+    if (const int rc = CommandLine::answer(parser, CommandLine::arguments(argc, argv), QStringLiteral("Zelko"),
+                                           versionText(), false);
+        rc >= 0)
+        return rc;
     if (!parser.isSet(o.printSchema))
         return -1;
     const QString backend = parser.value(o.printSchema);

@@ -7,6 +7,8 @@
 // bands) and is written by "保存设置". Errors go to standard error; the exit code is
 // the library's result code.
 #include "report/designer/designer.h"
+#include "report/velreport.h"
+#include "app/commandline.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,6 +20,25 @@
 
 int main(int argc, char **argv)
 {
+    {
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        CommandLine::loadQtTranslation(core);
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral("报表设计窗口：打开一个设计文件（不存在时从默认报表开始）"));
+        parser.addPositionalArgument(QStringLiteral("FILE.xml"), QStringLiteral("设计文件"));
+        parser.addOptions({CommandLine::helpOption(), CommandLine::versionOption()});
+        CommandLine::addQtOptions(parser);
+        const int rc = CommandLine::answer(parser, CommandLine::arguments(argc, argv),
+                                           QStringLiteral("velreport-design"),
+                                           QStringLiteral("velreport-design (VelReport %1)\n")
+                                               .arg(QString::fromLatin1(ReportVersion())),
+                                           true);
+        if (rc == 0)
+            return 0;
+        if (rc > 0)
+            return VELREPORT_ERR_ARGUMENT;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velreport-design"));
     // Qt's own dialogs (file dialogs, message boxes) in Chinese, as in the program.

@@ -14,8 +14,11 @@
 // the library's result code.
 #include "report/render/renderer.h"
 #include "report/session/reportsession.h"
+#include "report/velreport.h"
+#include "app/commandline.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QStringList>
@@ -30,11 +33,9 @@ int fail(const vel::Status &s)
     return s.code == VELREPORT_OK ? VELREPORT_ERR_INTERNAL : s.code;
 }
 
-int usage()
+int usage(const QCommandLineParser &parser)
 {
-    std::fprintf(stderr,
-                 "usage: velreport-render [--page N] [--dpi N] [--preview|--print] "
-                 "design.xml content.xml|- fields|- [out.pdf|out.png]\n");
+    std::fprintf(stderr, "%s", qPrintable(CommandLine::helpText(parser, QStringLiteral("velreport-render"))));
     return VELREPORT_ERR_ARGUMENT;
 }
 
@@ -42,37 +43,47 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    bool preview = false;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--preview")
-            preview = true;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("不开窗口输出报表：PDF（全部页）或 PNG（一页）"));
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("PNG 的页号（从 1 起，默认 1）"),
+                                        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("PNG 的分辨率（默认 96）"),
+                                       QStringLiteral("N"), QStringLiteral("96"));
+    const QCommandLineOption previewOption(QStringLiteral("preview"), QStringLiteral("显示预览窗口，不写文件"));
+    const QCommandLineOption printOption(QStringLiteral("print"), QStringLiteral("在默认打印机上打印，不写文件"));
+    parser.addOptions({pageOption, dpiOption, previewOption, printOption, CommandLine::helpOption(),
+                       CommandLine::versionOption()});
+    parser.addPositionalArgument(QStringLiteral("design.xml"), QStringLiteral("设计文件"));
+    parser.addPositionalArgument(QStringLiteral("content.xml"), QStringLiteral("内容文件，\"-\" 表示没有"));
+    parser.addPositionalArgument(QStringLiteral("fields"), QStringLiteral("以 \";\" 分隔的数据字段名，\"-\" 用设计文件自己的"));
+    parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("输出的 PDF 或 PNG 文件"), QStringLiteral("[out.pdf|out.png]"));
+    CommandLine::addQtOptions(parser);
+    {
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        CommandLine::loadQtTranslation(core);
+        const int rc = CommandLine::answer(parser, CommandLine::arguments(argc, argv), QStringLiteral("velreport-render"),
+                                           QStringLiteral("velreport-render (VelReport %1)\n")
+                                               .arg(QString::fromLatin1(ReportVersion())),
+                                           true);
+        if (rc == 0)
+            return 0;
+        if (rc > 0)
+            return VELREPORT_ERR_ARGUMENT;
+    }
+    const bool preview = parser.isSet(previewOption);
+    const bool print = parser.isSet(printOption);
     if (!preview && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QStringList args = QCoreApplication::arguments().mid(1);
-    int page = 1;
-    double dpi = 96;
-    bool print = false;
-    QStringList pos;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--page") && i + 1 < args.size())
-            page = args.at(++i).toInt();
-        else if (a == QLatin1String("--dpi") && i + 1 < args.size())
-            dpi = args.at(++i).toDouble();
-        else if (a == QLatin1String("--preview"))
-            preview = true;
-        else if (a == QLatin1String("--print"))
-            print = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return usage();
-        else
-            pos << a;
-    }
+    bool pageRead = false, dpiRead = false;
+    const int page = parser.value(pageOption).toInt(&pageRead);
+    const double dpi = parser.value(dpiOption).toDouble(&dpiRead);
+    const QStringList pos = parser.positionalArguments();
     const int wanted = (preview || print) ? 3 : 4;
-    if (pos.size() != wanted || dpi < 10 || dpi > 2400)
-        return usage();
+    if (pos.size() != wanted || !pageRead || !dpiRead || dpi < 10 || dpi > 2400)
+        return usage(parser);
 
     vel::ReportSession session;
     vel::Status s = session.LoadDesignFile(QFileInfo(pos.at(0)).absoluteFilePath());
