@@ -14,3 +14,5 @@ export ZELKO_TEST_PG
 trap 'bash scripts/pg-test-server.sh stop' EXIT
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+# The Debian package, installed into a throw-away root and started there.
+bash scripts/check-package.sh "$BUILD"

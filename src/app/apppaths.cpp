@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString &homeDir()
@@ -33,8 +35,39 @@ void initHome(const QString &given)
     if (dir.isEmpty())
         dir = qEnvironmentVariable("ZELKO_HOME");
     if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
+        dir = defaultHome();
     setHome(dir);
+}
+
+bool installed()
+{
+    const QDir exe(QCoreApplication::applicationDirPath());
+    return exe.dirName() == QLatin1String("bin") && QFileInfo(exe.filePath(QStringLiteral("../share/zelko"))).isDir();
+}
+
+QString defaultHome()
+{
+    if (!installed())
+        return QCoreApplication::applicationDirPath();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zelko");
+}
+
+QStringList shippedFolders()
+{
+    const QString exe = QCoreApplication::applicationDirPath();
+    QStringList folders{home(), exe, QDir::cleanPath(exe + QStringLiteral("/../share/zelko"))};
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString shipped(const QString &name)
+{
+    for (const QString &folder : shippedFolders()) {
+        const QFileInfo f(QDir(folder).filePath(name));
+        if (f.exists())
+            return f.canonicalFilePath();
+    }
+    return {};
 }
 
 void setHome(const QString &dir)

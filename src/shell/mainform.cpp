@@ -1020,15 +1020,7 @@ void TMainForm::BtnfindClick()
 // executable, or where an installation puts it; empty when there is none.
 static QString HelpIndexFile()
 {
-    const QString index = QStringLiteral("help/index.html");
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString &path : {AppPaths::file(index), appDir + QLatin1Char('/') + index,
-                                appDir + QStringLiteral("/../share/zelko/") + index}) {
-        const QFileInfo file(path);
-        if (file.isFile())
-            return file.canonicalFilePath();
-    }
-    return {};
+    return AppPaths::shipped(QStringLiteral("help/index.html"));
 }
 
 void TMainForm::lblHelpClick()

@@ -68,6 +68,8 @@ private slots:
         auto *stock = Windows::find<TStockQryForm>();
         QVERIFY(stock);
         QPushButton *b = stock->btnSellOrder;
+        // The composition root wires it by now: take the action away first.
+        stock->SetAction(b, {});
         TestUser::login(1, QStringLiteral("admin"), 1);
         Tbaseform::Checkrule(stock);
         QVERIFY(!b->isEnabled());
