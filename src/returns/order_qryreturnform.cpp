@@ -6,6 +6,7 @@
 #include "app/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
 #include "controls/gridlayoutfile.h"
 #include "returns/order_addreturnform.h"
@@ -76,33 +77,16 @@ TOrder_QryReturnForm::TOrder_QryReturnForm(QWidget *parent)
     setWindowTitle(QStringLiteral("退货记录查询管理"));
     resize(1200, 620);
 
-    auto *filterPanel = new QWidget(this);
-    filterPanel->setObjectName(QStringLiteral("Panel1"));
-    auto *filters = new QGridLayout(filterPanel);
-    filters->setContentsMargins(4, 4, 4, 4);
-    filters->setHorizontalSpacing(6);
-    filters->setVerticalSpacing(4);
-    auto edit = [&](const QString &name) {
-        auto *e = new QLineEdit(filterPanel);
-        e->setObjectName(name);
-        e->installEventFilter(this);
+    auto *filterPanel = new TFilterPanel(this);
+    QGridLayout *filters = filterPanel->grid();
+    auto edit = [filterPanel](const QString &name) {
+        auto *e = filterPanel->edit(name);
         return e;
     };
-    auto combo = [&](const QString &name, const QStringList &items) {
-        auto *b = new QComboBox(filterPanel);
-        b->setObjectName(name);
-        b->addItems(items);
-        b->setCurrentIndex(0);
-        return b;
+    auto combo = [filterPanel](const QString &name, const QStringList &items) {
+        return filterPanel->combo(name, items);
     };
-    auto date = [&](const QString &name) {
-        auto *d = new QDateEdit(filterPanel);
-        d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setDate(QDate::currentDate());
-        return d;
-    };
+    auto date = [filterPanel](const QString &name) { return filterPanel->date(name); };
     edtordercode = edit(QStringLiteral("edtordercode"));
     edtProductor = edit(QStringLiteral("edtProductor"));
     ProductType = combo(QStringLiteral("ProductType"),
