@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 TFilterPanel::TFilterPanel(QWidget *window)
     : QWidget(window), m_window(window), m_grid(new QGridLayout(this))
@@ -39,4 +41,27 @@ QDateEdit *TFilterPanel::date(const QString &name)
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setDate(QDate::currentDate());
     return d;
+}
+
+QLabel *TFilterPanel::caption(const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton *TFilterPanel::button(const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *NewListTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(QStringLiteral("  ") + text, parent);
+    title->setObjectName(QStringLiteral("lblCaption"));
+    title->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
+    return title;
 }

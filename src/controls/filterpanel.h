@@ -7,7 +7,9 @@
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class TFilterPanel : public QWidget
 {
@@ -18,8 +20,15 @@ public:
     QComboBox *combo(const QString &name, const QStringList &items);
     // A day with a calendar, today to begin with.
     QDateEdit *date(const QString &name);
+    // The caption before a box, aligned to it.
+    QLabel *caption(const QString &text);
+    // A button of the panel ("查询" and the like); Enter in a box does not press it.
+    QPushButton *button(const QString &name, const QString &text);
 
 private:
     QWidget *m_window;
     QGridLayout *m_grid;
 };
+
+// The title bar above a list window's grid ("lblCaption").
+QLabel *NewListTitle(const QString &text, QWidget *parent);

@@ -5,6 +5,7 @@
 #include "app/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
 #include "controls/gridlayoutfile.h"
 
@@ -99,9 +100,7 @@ TFinanceListForm::TFinanceListForm(const QString &name, const QString &caption, 
     m_filters->setHorizontalSpacing(6);
     m_filters->setVerticalSpacing(4);
 
-    auto *caption_ = new QLabel(QStringLiteral("  ") + caption, this);
-    caption_->setObjectName(QStringLiteral("lblCaption"));
-    caption_->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
+    auto *caption_ = NewListTitle(caption, this);
 
     model = new TFinanceTableModel(this);
     DBGridEh1 = makeGrid(this, QStringLiteral("DBGridEh1"), model);

@@ -180,16 +180,10 @@ TOrder_QrystockForm::TOrder_QrystockForm(QWidget *parent)
                                                     QStringLiteral("未付"), QStringLiteral("未付全")});
     EdtBuyer = combo(QStringLiteral("EdtBuyer"), {QStringLiteral("所有")});
     EdtBuyer->setMinimumWidth(90);
-    BtnFind = new QPushButton(QStringLiteral("查询"), filterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
+    BtnFind = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     setTag(BtnFind);
 
-    auto caption = [&](const QString &text) {
-        auto *l = new QLabel(text, filterPanel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
     filters->addWidget(caption(QStringLiteral("单据号：")), 0, 0);
     filters->addWidget(edtordercode, 0, 1);
     filters->addWidget(caption(QStringLiteral("按产品：")), 0, 2);
@@ -209,9 +203,7 @@ TOrder_QrystockForm::TOrder_QrystockForm(QWidget *parent)
     filters->addWidget(BtnFind, 1, 8);
     filters->setColumnStretch(9, 1);
 
-    auto *title = new QLabel(QStringLiteral("  入库单列表"), this);
-    title->setObjectName(QStringLiteral("lblCaption"));
-    title->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
+    auto *title = NewListTitle(QStringLiteral("入库单列表"), this);
 
     model = new TInStockListModel(this);
     QList<TQueryTableModel::Column> cols;

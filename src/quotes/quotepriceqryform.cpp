@@ -368,16 +368,10 @@ TQuotePriceQryForm::TQuotePriceQryForm(QWidget *parent)
     EdtQuoteTarget = edit(QStringLiteral("EdtQuoteTarget"));
     cbbquote = combo(QStringLiteral("cbbquote"),
                      {QStringLiteral("询价编码"), QStringLiteral("询价人"), QStringLiteral("询价电话")});
-    BtnFind = new QPushButton(QStringLiteral("查询"), filterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
+    BtnFind = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     setTag(BtnFind);
 
-    auto caption = [&](const QString &text) {
-        auto *l = new QLabel(text, filterPanel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
     filters->addWidget(caption(QStringLiteral("请输入：")), 0, 0);
     filters->addWidget(edtProductor, 0, 1);
     filters->addWidget(ProductType, 0, 2);

@@ -97,16 +97,10 @@ TOrder_QryReturnForm::TOrder_QryReturnForm(QWidget *parent)
     EdtSeller->setMinimumWidth(90);
     datetime1 = date(QStringLiteral("datetime1"));
     datetime2 = date(QStringLiteral("datetime2"));
-    BtnFind = new QPushButton(QStringLiteral("查询"), filterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
+    BtnFind = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     setTag(BtnFind);
 
-    auto caption = [&](const QString &text) {
-        auto *l = new QLabel(text, filterPanel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
     filters->addWidget(caption(QStringLiteral("销售单号：")), 0, 0);
     filters->addWidget(edtordercode, 0, 1);
     filters->addWidget(caption(QStringLiteral("按产品：")), 0, 2);
@@ -124,9 +118,7 @@ TOrder_QryReturnForm::TOrder_QryReturnForm(QWidget *parent)
     filters->addWidget(BtnFind, 1, 7);
     filters->setColumnStretch(8, 1);
 
-    auto *title = new QLabel(QStringLiteral("  退货记录列表"), this);
-    title->setObjectName(QStringLiteral("lblCaption"));
-    title->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
+    auto *title = NewListTitle(QStringLiteral("退货记录列表"), this);
 
     model = new TReturnListModel(this);
     QList<TQueryTableModel::Column> cols;

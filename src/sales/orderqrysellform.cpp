@@ -217,20 +217,12 @@ TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     Boxpaytype = combo(QStringLiteral("Boxpaytype"), {QStringLiteral("所有"), QStringLiteral("现金"),
                                                       QStringLiteral("银行转帐"), QStringLiteral("支票"),
                                                       QStringLiteral("其他")});
-    BtnFind = new QPushButton(QStringLiteral("查询"), filterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnCount = new QPushButton(QStringLiteral("统计利润"), filterPanel);
-    BtnCount->setObjectName(QStringLiteral("BtnCount"));
-    for (QPushButton *b : {BtnFind, BtnCount}) {
-        b->setAutoDefault(false);
-        setTag(b);
-    }
+    BtnFind = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
+    BtnCount = filterPanel->button(QStringLiteral("BtnCount"), QStringLiteral("统计利润"));
+    setTag(BtnFind);
+    setTag(BtnCount);
 
-    auto caption = [&](const QString &text) {
-        auto *l = new QLabel(text, filterPanel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
+    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
     filters->addWidget(caption(QStringLiteral("单据号：")), 0, 0);
     filters->addWidget(edtordercode, 0, 1);
     filters->addWidget(caption(QStringLiteral("按产品：")), 0, 2);
@@ -255,9 +247,7 @@ TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     filters->addLayout(findButtons, 1, 8, 1, 2);
     filters->setColumnStretch(10, 1);
 
-    auto *title = new QLabel(QStringLiteral("  销售单列表"), this);
-    title->setObjectName(QStringLiteral("lblCaption"));
-    title->setStyleSheet(QStringLiteral("QLabel { background: #dbe7f5; padding: 3px; font-weight: bold; }"));
+    auto *title = NewListTitle(QStringLiteral("销售单列表"), this);
 
     model = new TSellListModel(this);
     QList<TQueryTableModel::Column> cols;
