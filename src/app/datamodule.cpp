@@ -1,5 +1,6 @@
 #include "datamodule.h"
 
+#include "connection.h"
 #include "schema.h"
 
 #include <QDir>
@@ -52,18 +53,11 @@ void TDataModule1::Disconnect()
 {
     DBOperate = nullptr;
     m_pool.reset();
-    if (QSqlDatabase::contains(connectionName())) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connectionName());
-    }
+    DbConnection::close(connectionName());
 }
 
-bool TDataModule1::Connect(const ConnParams &p, QString *error)
+bool DbConnection::open(const ConnParams &p, const QString &name, QString *error)
 {
-    Disconnect();
     if (p.type == DbType::SQLite) {
         // A file that is not a database is never opened (SQLite would write
         // to it as soon as the schema is made).
@@ -77,11 +71,10 @@ bool TDataModule1::Connect(const ConnParams &p, QString *error)
             }
         }
     }
-    m_params = p;
-    m_dialect = SqlDialect::create(p.type);
+    const auto dialect = SqlDialect::create(p.type);
     QString err;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), connectionName());
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driver(), name);
         switch (p.type) {
         case DbType::SQLite:
             QDir().mkpath(QFileInfo(p.file).absolutePath());
@@ -109,11 +102,36 @@ bool TDataModule1::Connect(const ConnParams &p, QString *error)
             err = db.lastError().text();
     }
     if (!err.isEmpty()) {
-        Disconnect();
+        DbConnection::close(name);
         if (error)
             *error = err;
         return false;
     }
+    return true;
+}
+
+void DbConnection::close(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool TDataModule1::Connect(const ConnParams &p, QString *error)
+{
+    Disconnect();
+    QString err;
+    if (!DbConnection::open(p, connectionName(), &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    m_params = p;
+    m_dialect = SqlDialect::create(p.type);
     m_pool = std::make_unique<TBaseDbMrg>(ADOConnection1(), m_dialect.get());
     DBOperate = m_pool.get();
     const Schema::Result r = Schema::ensure(*m_pool);

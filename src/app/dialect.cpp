@@ -1,4 +1,5 @@
 #include "dialect.h"
+#include "dialectbulk.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -612,4 +613,82 @@ QString escape(const QString &text)
 }
 QString contains(const QString &text) { return QLatin1Char('%') + escape(text) + QLatin1Char('%'); }
 QString prefix(const QString &text) { return escape(text) + QLatin1Char('%'); }
+}
+
+namespace DialectBulk {
+
+QVariant moneyValue(const SqlDialect &d, const QString &decimalText)
+{
+    // SQLite's DECIMAL columns keep numbers as integers or doubles; the
+    // servers take the exact decimal text.
+    if (d.type() == DbType::SQLite)
+        return decimalText.toDouble();
+    return decimalText;
+}
+
+QStringList identityInsertSql(const SqlDialect &d, const QString &table, bool on)
+{
+    if (d.type() != DbType::MSSql)
+        return {};
+    return {QStringLiteral("SET IDENTITY_INSERT %1 %2").arg(table, on ? QStringLiteral("ON") : QStringLiteral("OFF"))};
+}
+
+QString resetIdentitySql(const SqlDialect &d, const QString &table, const QString &column)
+{
+    switch (d.type()) {
+    case DbType::SQLite:
+        // AUTOINCREMENT keeps the highest number given in sqlite_sequence.
+        return QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(%2), 0) FROM %1) WHERE name = '%1'")
+            .arg(table, column);
+    case DbType::Postgres:
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE((SELECT MAX(%2) FROM %1), 0) "
+                              "+ 1, false)")
+            .arg(table.toLower(), column.toLower());
+    case DbType::MSSql: break;
+    }
+    return QStringLiteral("DBCC CHECKIDENT ('%1', RESEED)").arg(table);
+}
+
+QStringList afterBulkLoadSql(const SqlDialect &d, const QString &table, bool searchIndexed)
+{
+    switch (d.type()) {
+    case DbType::SQLite: {
+        // The trigram table is filled by triggers row by row; a rebuild
+        // makes sure it holds exactly the table.
+        QStringList out;
+        if (searchIndexed)
+            out << QStringLiteral("INSERT INTO %1_search (%1_search) VALUES ('rebuild')").arg(table);
+        out << QStringLiteral("ANALYZE %1").arg(table);
+        return out;
+    }
+    case DbType::Postgres:
+        // The trigram indexes take rows as they come; the planner needs fresh figures.
+        return {QStringLiteral("ANALYZE %1").arg(table)};
+    case DbType::MSSql: break;
+    }
+    return {QStringLiteral("UPDATE STATISTICS %1").arg(table)};
+}
+
+QString snapshotSql(const SqlDialect &d)
+{
+    // SQLite: a read transaction sees one snapshot (WAL). SQL Server's
+    // snapshot isolation must be enabled per database, so it is not asked for.
+    return d.type() == DbType::Postgres ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ") : QString();
+}
+
+QString dropAdminTriggerSql(const SqlDialect &d)
+{
+    switch (d.type()) {
+    case DbType::SQLite: return QStringLiteral("DROP TRIGGER IF EXISTS TrigDeleteUser");
+    case DbType::Postgres: return QStringLiteral("DROP TRIGGER IF EXISTS TrigDeleteUser ON UserAccount");
+    case DbType::MSSql: break;
+    }
+    return QStringLiteral("IF OBJECT_ID('TrigDeleteUser', 'TR') IS NOT NULL DROP TRIGGER TrigDeleteUser");
+}
+
+QString integrityCheckSql(const SqlDialect &d)
+{
+    return d.type() == DbType::SQLite ? QStringLiteral("PRAGMA integrity_check") : QString();
+}
+
 }

@@ -38,6 +38,22 @@ bool triggerExists(TBaseDbMrg &pool, const QString &trigger)
     return exists(pool, pool.dialect().triggerExistsSql(), {trigger});
 }
 
+const QList<SearchIndex> &searchIndexes()
+{
+    // The part numbers of the stock.
+    static const QList<SearchIndex> all{
+        {QStringLiteral("ic"), QStringLiteral("ICID"), {QStringLiteral("PModel"), QStringLiteral("ReplaceModel")}}};
+    return all;
+}
+
+bool hasSearchIndex(const QString &table)
+{
+    for (const SearchIndex &x : searchIndexes())
+        if (x.table.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 Result ensure(TBaseDbMrg &pool)
 {
     Result r;
@@ -142,9 +158,10 @@ Result ensure(TBaseDbMrg &pool)
             break;
     }
     // Search indexes on the part numbers of the stock.
-    if (r.ok) {
-        for (const SqlDialect::SearchStep &s : d.searchIndexSql(QStringLiteral("ic"), QStringLiteral("ICID"),
-                                                               {QStringLiteral("PModel"), QStringLiteral("ReplaceModel")})) {
+    for (const SearchIndex &x : searchIndexes()) {
+        if (!r.ok)
+            break;
+        for (const SqlDialect::SearchStep &s : d.searchIndexSql(x.table, x.key, x.columns)) {
             const bool there = s.kind == SqlDialect::SearchStep::Table   ? tableExists(pool, s.name)
                                : s.kind == SqlDialect::SearchStep::Index ? indexExists(pool, s.name)
                                                                          : triggerExists(pool, s.name);
@@ -167,9 +184,9 @@ QStringList creationScript(const SqlDialect &d)
         for (const IndexDef &i : t.indexes)
             out << d.createIndexSql(t.name, i);
     }
-    for (const SqlDialect::SearchStep &s : d.searchIndexSql(QStringLiteral("ic"), QStringLiteral("ICID"),
-                                                           {QStringLiteral("PModel"), QStringLiteral("ReplaceModel")}))
-        out << s.sql;
+    for (const SearchIndex &x : searchIndexes())
+        for (const SqlDialect::SearchStep &s : d.searchIndexSql(x.table, x.key, x.columns))
+            out << s.sql;
     out << d.adminTriggerSql();
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class TBaseDbMrg;
@@ -20,6 +21,15 @@ bool tableExists(TBaseDbMrg &pool, const QString &table);
 bool columnExists(TBaseDbMrg &pool, const QString &table, const QString &column);
 bool indexExists(TBaseDbMrg &pool, const QString &index);
 bool triggerExists(TBaseDbMrg &pool, const QString &trigger);
+
+// The tables with a search index on part-number columns (integer key and columns).
+struct SearchIndex {
+    QString table;
+    QString key;
+    QStringList columns;
+};
+const QList<SearchIndex> &searchIndexes();
+bool hasSearchIndex(const QString &table);
 
 // The whole schema as SQL text for one backend (used to generate the SQL Server form).
 QStringList creationScript(const SqlDialect &dialect);

@@ -10,6 +10,12 @@
 #include "finance/financewindows.h"
 #include "finance/recvmmfrm.h"
 #include "mainform.h"
+#include "maint/dbbackup.h"
+#include "maint/maintforms.h"
+#include "app/datamodule.h"
+#include "app/debuglog.h"
+#include "app/globals.h"
+#include "app/msgbox.h"
 #include "printing/expressprint.h"
 #include "printing/printduimoneyform.h"
 #include "printing/printwindows.h"
@@ -274,6 +280,20 @@ void InstallWindows()
             if (!guid.isEmpty() && OpenSellReturn(guid))
                 desk->Requery();
         });
+
+    // The administrators' database windows, and the backup of the day after
+    // the first login of the day (a failure is logged and told to administrators).
+    InstallMaintWindows();
+    TMainForm::SetAfterLoginWork(QStringLiteral("dailybackup"), [] {
+        if (!DataModule1)
+            return;
+        const DbBackup::Outcome o = DbBackup::dailyIfDue(DataModule1->params());
+        if (!o.ok) {
+            ExceptionLog::Log(QStringLiteral("每日自动备份失败: ") + o.message);
+            if (CurrentUserType == 1)
+                MsgBox::warn(QStringLiteral("今天的自动备份没有完成：") + o.message);
+        }
+    });
 
     // Accounts.
     TEmpManageFrm *empManage = RegisterEmpManage();

@@ -10,6 +10,7 @@
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "maint/maintcli.h"
 #include "report/velreport.h"
 #include "update/updatecheck.h"
 
@@ -96,6 +97,7 @@ struct Options {
     {
         parser.setApplicationDescription(QStringLiteral("Zelko 电子元器件库存、客户、询报价、订单与财务管理"));
         parser.addOptions({home, initSqlite, createAdmin, createAdminFile, printSchema, help, version});
+        parser.addOptions(MaintCli::options());
     }
 };
 
@@ -120,9 +122,12 @@ int answerWithoutWindow(int argc, char *argv[])
     const Options o;
     o.addTo(parser);
     CommandLine::addQtOptions(parser);
-    if (const int rc = CommandLine::answer(parser, CommandLine::arguments(argc, argv), QStringLiteral("Zelko"),
-                                           versionText(), false);
+    const QStringList args = CommandLine::arguments(argc, argv);
+    if (const int rc = CommandLine::answer(parser, args, QStringLiteral("Zelko"), versionText(), MaintCli::wanted(args));
         rc >= 0)
+        return rc;
+    // Copy, check, backup and restore of the database need no display either.
+    if (const int rc = MaintCli::run(parser); rc >= 0)
         return rc;
     if (!parser.isSet(o.printSchema))
         return -1;

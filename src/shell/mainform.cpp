@@ -55,7 +55,9 @@ const QString kFormName = QStringLiteral("MainForm");
 const QString kRefused = QStringLiteral("嘿嘿，你做的非法操作已经被记录了！");
 
 // How a navigation handler tests the privilege before it opens its window.
-enum class RightTest { None, Silent, Message };
+// Admin: the database windows, for administrators only (no privilege key;
+// shown only while an administrator is logged in).
+enum class RightTest { None, Silent, Message, Admin };
 
 struct NavDef {
     const char *category;
@@ -70,6 +72,9 @@ const NavDef kNav[] = {
     {"系统管理", "btnlogmanage", "日志管理", RightTest::Message, QStyle::SP_FileDialogDetailedView},
     {"系统管理", "btnrelogin", "更换操作员", RightTest::None, QStyle::SP_BrowserReload},
     {"系统管理", "btnchangepwd", "修改密码", RightTest::None, QStyle::SP_DialogApplyButton},
+    {"系统管理", "btndbcopy", "数据库迁移", RightTest::Admin, QStyle::SP_DriveNetIcon},
+    {"系统管理", "btndbbackup", "备份数据库", RightTest::Admin, QStyle::SP_DialogSaveButton},
+    {"系统管理", "btndbrestore", "恢复数据库", RightTest::Admin, QStyle::SP_DialogResetButton},
     {"采购销售", "btnstockOrdermanager", "采购管理", RightTest::None, QStyle::SP_ArrowDown},
     {"采购销售", "btnsaleordermanage", "销售管理", RightTest::Silent, QStyle::SP_ArrowUp},
     {"采购销售", "btnreturnmanage", "退货记录管理", RightTest::None, QStyle::SP_ArrowBack},
@@ -453,9 +458,12 @@ void TMainForm::buildNavigation()
         b->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 6px; color: #12305a; }"
                                         "QToolButton:disabled { color: #8a96a8; }"
                                         "QToolButton:hover { background: #fbe3b8; border: 1px solid #f2aa53; }"));
-        // "更换操作员" is for everyone; every other button follows the privileges.
-        if (b->objectName() != QLatin1String("btnrelogin"))
+        // "更换操作员" is for everyone, the database windows for administrators;
+        // every other button follows the privileges.
+        if (b->objectName() != QLatin1String("btnrelogin") && d.test != RightTest::Admin)
             Tbaseform::setTag(b);
+        if (d.test == RightTest::Admin)
+            b->setVisible(false);
         category->bodyLayout->addWidget(b);
         m_buttons.insert(b->objectName(), b);
         b->installEventFilter(this);
@@ -711,10 +719,12 @@ void TMainForm::NavClick(const QString &buttonName)
     const auto it = m_openers.constFind(buttonName);
     if (!b || it == m_openers.constEnd() || !*it)
         return;
-    const bool allowed = b->property("tag").toInt() <= 0 || Tbaseform::HasRight(kFormName + buttonName);
+    const NavDef *d = navDef(buttonName);
+    const bool allowed = d && d->test == RightTest::Admin
+                             ? CurrentUserType == 1
+                             : b->property("tag").toInt() <= 0 || Tbaseform::HasRight(kFormName + buttonName);
     if (!allowed) {
-        const NavDef *d = navDef(buttonName);
-        if (d && d->test == RightTest::Message)
+        if (d && (d->test == RightTest::Message || d->test == RightTest::Admin))
             MsgBox::show(MsgBox::Plain, QString(), kRefused, this);
         return;
     }
@@ -857,6 +867,9 @@ TLoginForm::Outcome TMainForm::RunLogin(const TLoginForm::Runner &show)
         if (systray)
             systray->show();
         Checkrule(this);
+        for (const NavDef &d : kNav)
+            if (QWidget *b = d.test == RightTest::Admin ? m_buttons.value(QLatin1String(d.name)) : nullptr)
+                b->setVisible(CurrentUserType == 1);
         StatusPanel0->setText(QStringLiteral("当前登录帐号：") + CurrentUserName);
         StatusPanel1->setText(QStringLiteral("ZelkoIC库存管理"));
         AfterLogin();
