@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace DbBackup {
 
@@ -79,45 +80,31 @@ bool runPostgresTool(const QString &program, const ConnParams &p, QStringList ar
     return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
 }
 
-Outcome sqliteBackup(const ConnParams &p, const QString &file)
+// Writes a backup into file: produce makes it under a name of its own
+// (returning an error text, empty on success), and it is renamed into place
+// once it passed its check, so that a half-written or broken copy never
+// looks like a backup.
+Outcome writeBackup(DbType type, const QString &file, const std::function<QString(const QString &partial)> &produce)
 {
     Outcome o;
     o.file = file;
-    if (!QFileInfo(p.file).isFile()) {
-        o.message = QStringLiteral("数据库文件不存在: ") + p.file;
-        return o;
-    }
     if (QFileInfo::exists(file)) {
         o.message = QStringLiteral("备份文件已存在: ") + file;
         return o;
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    // Written under a name of its own and renamed once it passed its check,
-    // so that a half-written copy never looks like a backup.
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
-    {
-        TMaintConnection c(QStringLiteral("zelko_backup"));
-        QString err;
-        if (!c.open(p, &err, false)) {
-            o.message = QStringLiteral("不能连接数据库: ") + err;
-            return o;
-        }
-        if (!c.run(QStringLiteral("VACUUM INTO ?"), {partial})) {
-            QFile::remove(partial);
-            o.message = QStringLiteral("备份失败: ") + c.lastError();
-            return o;
-        }
-    }
-    const Outcome checked = verify(DbType::SQLite, partial);
-    if (!checked.ok) {
+    if (const QString error = produce(partial); !error.isEmpty()) {
         QFile::remove(partial);
-        o.message = QStringLiteral("备份副本未通过检查，已删除: ") + checked.message;
+        o.message = error;
         return o;
     }
-    if (!QFile::rename(partial, file)) {
+    const Outcome checked = verify(type, partial);
+    if (!checked.ok || !QFile::rename(partial, file)) {
         QFile::remove(partial);
-        o.message = QStringLiteral("不能写入备份文件: ") + file;
+        o.message = checked.ok ? QStringLiteral("不能写入备份文件: ") + file
+                               : QStringLiteral("备份副本未通过检查，已删除: ") + checked.message;
         return o;
     }
     o.ok = true;
@@ -125,36 +112,35 @@ Outcome sqliteBackup(const ConnParams &p, const QString &file)
     return o;
 }
 
+Outcome sqliteBackup(const ConnParams &p, const QString &file)
+{
+    if (!QFileInfo(p.file).isFile())
+        return {false, QStringLiteral("数据库文件不存在: ") + p.file, file};
+    return writeBackup(DbType::SQLite, file, [&](const QString &partial) {
+        TMaintConnection c(QStringLiteral("zelko_backup"));
+        QString err;
+        if (!c.open(p, &err, false))
+            return QStringLiteral("不能连接数据库: ") + err;
+        // One snapshot of the database, while others keep writing.
+        if (!c.run(QStringLiteral("VACUUM INTO ?"), {partial}))
+            return QStringLiteral("备份失败: ") + c.lastError();
+        return QString();
+    });
+}
+
 Outcome postgresBackup(const ConnParams &p, const QString &file)
 {
     Outcome o;
-    o.file = file;
     const QString pgDump = postgresTool(QStringLiteral("pg_dump"), &o.message);
     if (pgDump.isEmpty())
         return o;
-    if (QFileInfo::exists(file)) {
-        o.message = QStringLiteral("备份文件已存在: ") + file;
-        return o;
-    }
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    QString output;
-    if (!runPostgresTool(pgDump, p, {QStringLiteral("--format=custom"), QStringLiteral("--file"), partial, p.database},
-                         &output)) {
-        QFile::remove(partial);
-        o.message = QStringLiteral("pg_dump 失败: ") + output;
-        return o;
-    }
-    const Outcome checked = verify(DbType::Postgres, partial);
-    if (!checked.ok || !QFile::rename(partial, file)) {
-        QFile::remove(partial);
-        o.message = QStringLiteral("备份副本未通过检查，已删除: ") + checked.message;
-        return o;
-    }
-    o.ok = true;
-    o.message = QStringLiteral("备份完成: %1 (%2)").arg(QDir::toNativeSeparators(file), sizeText(QFileInfo(file).size()));
-    return o;
+    return writeBackup(DbType::Postgres, file, [&](const QString &partial) {
+        QString output;
+        if (!runPostgresTool(pgDump, p,
+                             {QStringLiteral("--format=custom"), QStringLiteral("--file"), partial, p.database}, &output))
+            return QStringLiteral("pg_dump 失败: ") + output;
+        return QString();
+    });
 }
 
 } // namespace
@@ -264,7 +250,7 @@ Outcome verify(DbType type, const QString &file)
         return o;
     }
     for (const DbCheck::Problem &problem : r.problems)
-        if (problem.rule == QLatin1String("数据库文件损坏")) {
+        if (problem.rule == QStringLiteral("数据库文件损坏")) {
             o.message = QStringLiteral("备份文件已损坏: ") + problem.text;
             return o;
         }

@@ -45,6 +45,15 @@ QSqlDatabase TMaintConnection::db() const
 bool TMaintConnection::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db());
+    // Statements without values run as they are: PostgreSQL cannot prepare
+    // every statement (ANALYZE, DROP TRIGGER).
+    if (values.isEmpty()) {
+        if (!q.exec(sql)) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         m_error = q.lastError().text();
         return false;

@@ -21,6 +21,7 @@
 #include "maint/dbcopy.h"
 #include "maint/maintcli.h"
 #include "maint/maintdb.h"
+#include "maint/maintforms.h"
 #include "orders/bllinstockorder.h"
 #include "orders/bllsellorder.h"
 #include "orders/ordertotals.h"
@@ -34,7 +35,11 @@
 #include "upload/bllset.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -631,7 +636,7 @@ private slots:
         const QByteArray current = digest(p.file);
         const int backupsBefore = int(DbBackup::list(DbType::SQLite).size());
         const DbBackup::Outcome refused = DbBackup::restore(p, damaged, 0);
-        QVERIFY(!refused.ok);
+        QVERIFY2(!refused.ok, qPrintable(refused.message));
         QVERIFY2(refused.message.contains(QStringLiteral("损坏")), qPrintable(refused.message));
         QCOMPARE(digest(p.file), current);
         QCOMPARE(int(DbBackup::list(DbType::SQLite).size()), backupsBefore);
@@ -651,6 +656,56 @@ private slots:
         QString err;
         QVERIFY(DataModule1->Connect(p, &err));
         QVERIFY(DbCheck::run(p).ok());
+        DataModule1->Disconnect();
+    }
+
+    // The windows: the copy shows its comparison; a restore is for
+    // administrators, asks twice and connects again.
+    void windows()
+    {
+        const ConnParams p = filledSqlite(2);
+        QVERIFY(!p.file.isEmpty());
+        TestUser::Scope admin(1, QStringLiteral("admin"), 1);
+        MsgRecorder boxes;
+
+        TDbCopyForm copy;
+        copy.cbbDbType->setCurrentIndex(copy.cbbDbType->findData(QStringLiteral("sqlite")));
+        QVERIFY(!copy.edtServer->isEnabled());
+        copy.edtFile->setText(newFile());
+        copy.StartClick();
+        QVERIFY2(copy.memoReport->toPlainText().contains(QStringLiteral("复制完成")), qPrintable(copy.memoReport->toPlainText()));
+        QCOMPARE(boxes.shown.last().kind, MsgBox::Info);
+        QCOMPARE(rowCount(Maint::connectionFromFile(copy.edtFile->text()), QStringLiteral("ic")),
+                 rowCount(p, QStringLiteral("ic")));
+
+        QVERIFY(DbMaint::BackupNow());
+        const QString file = DbBackup::list(DbType::SQLite).value(0).path;
+        QVERIFY(!file.isEmpty());
+        TModelsimpleIC extra;
+        extra.PModel = QStringLiteral("AFTERBACKUP");
+        QVERIFY(BllSimpleIC().AddSimple(false, extra));
+        const qlonglong items = rowCount(p, QStringLiteral("ic"));
+
+        TDbRestoreForm restore;
+        restore.LoadList();
+        QVERIFY(restore.gridBackups->rowCount() >= 1);
+        QCOMPARE(restore.gridBackups->item(0, 2)->data(Qt::UserRole).toString(), file);
+        boxes.clear();
+        boxes.answers = {true, false};      // the second question is answered no
+        QVERIFY(!restore.RestoreFile(file));
+        QCOMPARE(boxes.count(MsgBox::Ask), 2);
+        QCOMPARE(rowCount(p, QStringLiteral("ic")), items);
+        boxes.answers = {true, true};
+        QVERIFY(restore.RestoreFile(file));
+        QVERIFY(DataModule1->IsConnected());
+        QCOMPARE(rowCount(p, QStringLiteral("ic")), items - 1);
+
+        TestUser::Scope clerk(7, QStringLiteral("clerk"), 0);
+        boxes.clear();
+        QVERIFY(!restore.RestoreFile(file));
+        QVERIFY(!DbMaint::BackupNow());
+        QCOMPARE(boxes.count(MsgBox::Warn), 2);
+        QCOMPARE(boxes.count(MsgBox::Ask), 0);
         DataModule1->Disconnect();
     }
 
@@ -706,7 +761,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() > 1 && args.at(1) == QLatin1String(kWorkerFlag))
         return runWorker();
