@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -80,14 +81,21 @@ bool makeSource(const ConnParams &p, int items, int lines)
     return c.run(QStringLiteral("COMMIT")) && ok;
 }
 
-void report(const char *what, const DbCopy::Result &r)
+// Processor time of this process (the PostgreSQL server's own is not in it),
+// telling the work from the waiting on a busy machine.
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+void report(const char *what, const DbCopy::Result &r, double cpu)
 {
     if (!r.ok) {
         std::printf("%-28s FAILED: %s\n", what, qPrintable(r.error));
         return;
     }
-    std::printf("%-28s %9lld rows %8.1f s %9.0f rows/s\n", what, r.rows, r.milliseconds / 1000.0,
-                r.milliseconds > 0 ? r.rows * 1000.0 / r.milliseconds : 0.0);
+    std::printf("%-24s %9lld rows %8.1f s %9.0f rows/s  (%.1f s processor time of this process)\n", what, r.rows,
+                r.milliseconds / 1000.0, r.milliseconds > 0 ? r.rows * 1000.0 / r.milliseconds : 0.0, cpu);
     std::fflush(stdout);
 }
 
@@ -113,7 +121,9 @@ int main(int argc, char *argv[])
 
     ConnParams copy = source;
     copy.file = dir.filePath(QStringLiteral("copy.db"));
-    report("SQLite -> SQLite", DbCopy::copy(source, copy));
+    double cpu = cpuSeconds();
+    const DbCopy::Result local = DbCopy::copy(source, copy);
+    report("SQLite -> SQLite", local, cpuSeconds() - cpu);
 
     if (!Bench::pgConfigured()) {
         std::printf("PostgreSQL: ZELKO_TEST_PG not set, skipped\n");
@@ -123,12 +133,14 @@ int main(int argc, char *argv[])
     if (!Bench::pgAdmin(QStringLiteral("CREATE DATABASE ") + name))
         return 1;
     const ConnParams pg = Bench::pgParams(name);
+    cpu = cpuSeconds();
     const DbCopy::Result there = DbCopy::copy(source, pg);
-    report("SQLite -> PostgreSQL", there);
+    report("SQLite -> PostgreSQL", there, cpuSeconds() - cpu);
     ConnParams back = source;
     back.file = dir.filePath(QStringLiteral("back.db"));
+    cpu = cpuSeconds();
     const DbCopy::Result home = DbCopy::copy(pg, back);
-    report("PostgreSQL -> SQLite", home);
+    report("PostgreSQL -> SQLite", home, cpuSeconds() - cpu);
     if (there.ok && home.ok)
         for (const QString &line : home.report())
             std::printf("  %s\n", qPrintable(line));

@@ -298,10 +298,16 @@ bool TDbRestoreForm::RestoreFile(const QString &file)
 
 void InstallMaintWindows()
 {
-    auto *copy = new TDbCopyForm(Windows::parentWidget());
-    auto *restore = new TDbRestoreForm(Windows::parentWidget());
-    Windows::add(copy);
-    Windows::add(restore);
+    auto *copy = Windows::find<TDbCopyForm>();
+    auto *restore = Windows::find<TDbRestoreForm>();
+    if (!copy) {
+        copy = new TDbCopyForm(Windows::parentWidget());
+        Windows::add(copy);
+    }
+    if (!restore) {
+        restore = new TDbRestoreForm(Windows::parentWidget());
+        Windows::add(restore);
+    }
     if (Windows::Shell *shell = Windows::shell()) {
         shell->SetOpener(QStringLiteral("btndbcopy"), [copy] {
             if (isAdministrator())

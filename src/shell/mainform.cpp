@@ -627,9 +627,12 @@ QWidget *TMainForm::Button(const QString &name) const
 
 QStringList TMainForm::NavButtonNames()
 {
+    // The buttons of the privilege list ("更换操作员" with them); the
+    // administrators' database buttons are not among them.
     QStringList names;
     for (const NavDef &d : kNav)
-        names << QLatin1String(d.name);
+        if (d.test != RightTest::Admin)
+            names << QLatin1String(d.name);
     return names;
 }
 
