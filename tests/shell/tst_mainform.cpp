@@ -269,6 +269,36 @@ private slots:
         QCOMPARE(boxes.shown.size(), message ? 1 : 0);
     }
 
+    // The database buttons ("数据库迁移", "备份数据库", "恢复数据库") are for
+    // administrators only: hidden, outside the privilege keys, and refused
+    // to anybody else whatever privileges he holds.
+    void databaseButtonsForAdministrators()
+    {
+        TMainForm f;
+        MsgRecorder boxes;
+        for (const char *name : {"btndbcopy", "btndbbackup", "btndbrestore"}) {
+            const QString button = QLatin1String(name);
+            QWidget *b = f.Button(button);
+            QVERIFY2(b, name);
+            QCOMPARE(b->property("tag").toInt(), 0);
+            QVERIFY(b->isHidden());
+            QVERIFY(!TMainForm::NavButtonNames().contains(button));
+            int opened = 0;
+            f.SetOpener(button, [&] { ++opened; });
+            CurrentUserType = 0;
+            UserRightList = {QStringLiteral("MainForm") + button};
+            boxes.clear();
+            f.NavClick(button);
+            QCOMPARE(opened, 0);
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("嘿嘿，你做的非法操作已经被记录了！")});
+            CurrentUserType = 1;
+            f.NavClick(button);
+            QCOMPARE(opened, 1);
+        }
+        CurrentUserType = 0;
+        UserRightList.clear();
+    }
+
     // The windows this window opens itself are shown modally.
     void ownWindows()
     {
