@@ -12,7 +12,7 @@ PKGS=(
   libgl1-mesa-dev libxkbcommon-dev
   libminizip-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
   unixodbc-dev tdsodbc
-  postgresql postgresql-contrib
+  postgresql postgresql-contrib openssl
   fonts-noto-cjk xvfb xauth x11-apps imagemagick
   openbox xdotool x11-utils sqlite3
   fonts-arphic-uming fonts-wqy-microhei poppler-utils

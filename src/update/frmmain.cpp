@@ -510,10 +510,14 @@ void TfrmMain::onFileFinished()
     const TUpdateFile &f = m_manifest.files.at(m_index);
     const bool flushed = m_file.flush();
     m_file.close();
-    const bool matches = transferred && flushed && !m_writeFailed && m_received == f.size
-                         && UpdateFiles::sameDigest(QString::fromLatin1(m_hash->result().toHex()),
-                                                    UpdateFiles::expectedDigest(f));
-    if (!matches) {
+    const bool arrived = transferred && flushed && !m_writeFailed && m_received == f.size;
+    if (!arrived) {
+        fileFailed();
+        return;
+    }
+    if (!UpdateFiles::sameDigest(QString::fromLatin1(m_hash->result().toHex()), UpdateFiles::expectedDigest(f))) {
+        m_failReason = QStringLiteral("文件“%1”与升级清单中的 %2 校验值不符，可能已被替换，不会安装。")
+                           .arg(f.path, f.sha256.isEmpty() ? QStringLiteral("MD5") : QStringLiteral("SHA-256"));
         fileFailed();
         return;
     }
@@ -549,7 +553,11 @@ void TfrmMain::askRetry()
 {
     if (m_finishing)
         return;
-    if (UpdMsg::ask(QStringLiteral("不能下载文件，是否重试？"), QStringLiteral("是否重试？"), this)) {
+    QString question = QStringLiteral("不能下载文件，是否重试？");
+    if (!m_failReason.isEmpty())
+        question = m_failReason + QLatin1Char('\n') + question;
+    m_failReason.clear();
+    if (UpdMsg::ask(question, QStringLiteral("是否重试？"), this)) {
         startDownload();
         return;
     }

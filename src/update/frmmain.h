@@ -124,6 +124,7 @@ private:
     TUpdateVersion m_installed = TUpdateVersion::of(ZELKO_VERSION_MAJOR, ZELKO_VERSION_MINOR, ZELKO_VERSION_RELEASE);
     qint64 m_received = 0;
     bool m_writeFailed = false;
+    QString m_failReason;       // said before the retry question, when known
     int m_index = 0;
     bool m_downloading = false;
     bool m_finishing = false;
