@@ -222,8 +222,11 @@ bool TfrmMain::Start(const QString &manifestPath)
     // Nothing of the publisher's manifest is read before its signature is verified.
     const QString signedFile = QFileInfo(manifestPath).absoluteDir().filePath(UpdateFiles::signedManifestName());
     const QByteArray published = readSmall(signedFile);
+    // Without the signed manifest there is nothing signed to go by.
     const UpdateSignature::Result verified =
-        UpdateSignature::verify(published, readSmall(UpdateSignature::signatureFile(signedFile)), m_publicKey);
+        published.isEmpty() ? UpdateSignature::Result::NoSignature
+                            : UpdateSignature::verify(published, readSmall(UpdateSignature::signatureFile(signedFile)),
+                                                      m_publicKey);
     if (verified != UpdateSignature::Result::Valid) {
         UpdMsg::info(UpdateSignature::refusal(verified), this);
         return false;
