@@ -11,6 +11,8 @@ trap 'rm -rf "$WORK"' EXIT
 DEB=$(ls "$WORK"/pkg/zelko_*.deb)
 echo "package: $(basename "$DEB")"
 dpkg-deb --field "$DEB" Depends | grep -q libqt6sql6-sqlite
+# The signature check of updates needs libsodium at run time.
+dpkg-deb --field "$DEB" Depends | grep -q libsodium23
 mkdir "$WORK/root" "$WORK/user"
 dpkg-deb -x "$DEB" "$WORK/root"
 Z="$WORK/root/usr/bin/Zelko"

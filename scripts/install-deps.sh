@@ -10,9 +10,9 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   qt6-charts-dev qt6-webengine-dev qt6-tools-dev qt6-l10n-tools libqt6svg6
   libgl1-mesa-dev libxkbcommon-dev
-  libminizip-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
+  libminizip-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev libsodium-dev
   unixodbc-dev tdsodbc
-  postgresql postgresql-contrib
+  postgresql postgresql-contrib openssl
   fonts-noto-cjk xvfb xauth x11-apps imagemagick
   openbox xdotool x11-utils sqlite3
   fonts-arphic-uming fonts-wqy-microhei poppler-utils

@@ -20,7 +20,68 @@ QString odbcValue(const QString &v)
     return QLatin1Char('{') + s + QLatin1Char('}');
 }
 
+// A libpq connection-string value in quotes, with quotes and backslashes escaped.
+QString libpqValue(const QString &v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
 } // namespace
+
+QStringList TDataModule1::SslModes()
+{
+    return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
+QString TDataModule1::PostgresOptions(const ConnParams &p, QString *error)
+{
+    const QString mode = p.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer") : p.sslMode.trimmed().toLower();
+    if (!SslModes().contains(mode)) {
+        if (error)
+            *error = QStringLiteral("setting.ini 中的 sslmode“%1”不可用，可用的值：%2")
+                         .arg(p.sslMode, SslModes().join(QStringLiteral("、")));
+        return QString();
+    }
+    QString options = QStringLiteral("connect_timeout=5;sslmode=") + mode;
+    if (!p.sslRootCert.isEmpty()) {
+        // The driver splits its options at ";": a path with one cannot be passed on.
+        if (p.sslRootCert.contains(QLatin1Char(';'))) {
+            if (error)
+                *error = QStringLiteral("根证书的路径不能含有分号“;”：%1").arg(p.sslRootCert);
+            return QString();
+        }
+        options += QStringLiteral(";sslrootcert=") + libpqValue(p.sslRootCert);
+    }
+    return options;
+}
+
+QString TDataModule1::FreeTdsEncryption(const ConnParams &p)
+{
+    const QString mode = p.sslMode.trimmed().toLower();
+    if (mode == QLatin1String("disable"))
+        return QStringLiteral("Encryption=off");
+    if (mode == QLatin1String("require") || mode.startsWith(QLatin1String("verify-")))
+        return QStringLiteral("Encryption=require");
+    return QStringLiteral("Encryption=request");
+}
+
+QString TDataModule1::EncryptionHint(const ConnParams &p, const QString &driverError)
+{
+    const QString e = driverError.toLower();
+    if (e.contains(QLatin1String("no encryption")) || e.contains(QLatin1String("ssl off")))
+        return QStringLiteral("服务器只接受加密连接，而“加密”设为 %1。请选 require 或 verify-full 后再连接。")
+            .arg(p.sslMode);
+    if (e.contains(QLatin1String("server does not support ssl")))
+        return QStringLiteral("服务器没有打开加密（SSL），而“加密”设为 %1。请在服务器上打开 SSL，或选 prefer。").arg(p.sslMode);
+    if (e.contains(QLatin1String("certificate verify failed")) || e.contains(QLatin1String("root certificate file"))
+        || e.contains(QLatin1String("server certificate for")) || e.contains(QLatin1String("does not match host name")))
+        return QStringLiteral("服务器的证书不能用所给的根证书验证（或与服务器名不符），连接已拒绝。请检查根证书文件和服务器名。");
+    return QString();
+}
 
 TDataModule1::TDataModule1(QObject *parent)
     : QObject(parent), m_dialect(SqlDialect::create(DbType::SQLite))
@@ -87,18 +148,18 @@ bool DbConnection::open(const ConnParams &p, const QString &name, QString *error
             db.setDatabaseName(p.database);
             db.setUserName(p.user);
             db.setPassword(p.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+            db.setConnectOptions(PostgresOptions(p, &err));
             break;
         case DbType::MSSql:
             db.setDatabaseName(
                 QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;"
-                               "TDS_Version=7.4;ClientCharset=UTF-8")
+                               "TDS_Version=7.4;ClientCharset=UTF-8;%6")
                     .arg(odbcValue(p.host()), QString::number(p.effectivePort()), odbcValue(p.database),
-                         odbcValue(p.user), odbcValue(p.password)));
+                         odbcValue(p.user), odbcValue(p.password), FreeTdsEncryption(p)));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5"));
             break;
         }
-        if (!db.open())
+        if (err.isEmpty() && !db.open())
             err = db.lastError().text();
     }
     if (!err.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <memory>
 
 class TDataModule1 : public QObject
@@ -37,6 +38,20 @@ public:
     TBaseDbMrg *DBOperate = nullptr;
 
     static QString connectionName();
+
+    // The encryption modes of a server connection, weakest first.
+    static QStringList SslModes();
+    // The QPSQL driver's connect options for these parameters: the connect
+    // time-out and the encryption. Empty with error set when the encryption
+    // settings are unusable (an unknown mode, a certificate path that cannot
+    // be passed on).
+    static QString PostgresOptions(const ConnParams &params, QString *error = nullptr);
+    // The FreeTDS ODBC attribute for the encryption of SQL Server connections.
+    static QString FreeTdsEncryption(const ConnParams &params);
+    // A sentence for the user when a connection failed because of the
+    // encryption (the server insists on it, or its certificate is not
+    // trusted); empty for other failures.
+    static QString EncryptionHint(const ConnParams &params, const QString &driverError);
 
 signals:
     void connected();

@@ -3,12 +3,14 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TDataModule1;
 
-// "数据库连接": asks for server, user and password when the program cannot
-// connect with what setting.ini holds, and stores what worked.
+// "数据库连接": asks for server, user, password and the encryption of the
+// connection when the program cannot connect with what setting.ini holds, and
+// stores what worked. A failure caused by the encryption says so.
 class TfrmConset : public QDialog
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     QLineEdit *edtComputer;
     QLineEdit *edtUser;
     QLineEdit *edtPassword;
+    QComboBox *cboSslMode;          // sslmode
+    QLineEdit *edtSslRootCert;      // sslrootcert, for verify-full
     QPushButton *btnLogin;
     QPushButton *btnCancel;
 

@@ -103,6 +103,13 @@ QString TSettingIni::database() const { return value(QStringLiteral("db"), QStri
 QString TSettingIni::desKey() const { return value(QStringLiteral("deskey"), QStringLiteral("27390642")); }
 QString TSettingIni::presetPassword() const { return value(QStringLiteral("conpassword"), QStringLiteral("tavik")); }
 int TSettingIni::port() const { return value(QStringLiteral("port")).toInt(); }
+QString TSettingIni::sslMode() const { return value(QStringLiteral("sslmode"), QStringLiteral("prefer")).trimmed(); }
+
+QString TSettingIni::sslRootCert() const
+{
+    const QString f = value(QStringLiteral("sslrootcert")).trimmed();
+    return f.isEmpty() ? QString() : QDir(QFileInfo(m_path).absolutePath()).absoluteFilePath(f);
+}
 
 QString TSettingIni::password() const
 {
@@ -132,6 +139,8 @@ ConnParams TSettingIni::connParams() const
     p.user = userName();
     p.password = password();
     p.file = dbFile();
+    p.sslMode = sslMode();
+    p.sslRootCert = sslRootCert();
     return p;
 }
 
@@ -147,6 +156,18 @@ bool TSettingIni::saveConnection(const QString &user, const QString &password, c
     s.setValue(kSection + QStringLiteral("username"), user);
     s.setValue(kSection + QStringLiteral("password"), cipher);
     s.setValue(kSection + QStringLiteral("servername"), server);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool TSettingIni::saveEncryption(const QString &sslMode, const QString &sslRootCert)
+{
+    QSettings s(m_path, QSettings::IniFormat);
+    s.setValue(kSection + QStringLiteral("sslmode"), sslMode);
+    if (sslRootCert.trimmed().isEmpty())
+        s.remove(kSection + QStringLiteral("sslrootcert"));
+    else
+        s.setValue(kSection + QStringLiteral("sslrootcert"), sslRootCert.trimmed());
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -14,6 +14,11 @@ struct ConnParams {
     QString user;
     QString password;      // plain text, only in memory
     QString file;          // SQLite file, absolute
+    // Encryption of a server connection: "disable", "allow", "prefer",
+    // "require", "verify-ca" or "verify-full" (PostgreSQL's sslmode; SQL
+    // Server's encryption is derived from it).
+    QString sslMode = QStringLiteral("prefer");
+    QString sslRootCert;   // root certificate the server's is checked against (verify-*), absolute
 
     QString host() const;  // server without its port; "." means this machine
     int effectivePort() const;
@@ -48,12 +53,18 @@ public:
     QString desKey() const;
     // Password the connection dialog proposes; "conpassword", default "tavik".
     QString presetPassword() const;
+    // Encryption of the server connection; "sslmode", default "prefer".
+    QString sslMode() const;
+    // "sslrootcert", relative to the program folder; empty when not set.
+    QString sslRootCert() const;
 
     // Connection parameters from the file.
     ConnParams connParams() const;
     // What the connection dialog stores after it connected: the user as typed,
     // the password enciphered, the server.
     bool saveConnection(const QString &user, const QString &password, const QString &server);
+    // The encryption chosen in the connection dialog.
+    bool saveEncryption(const QString &sslMode, const QString &sslRootCert);
 
     QString path() const { return m_path; }
 

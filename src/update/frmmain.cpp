@@ -1,9 +1,11 @@
 #include "frmmain.h"
 
 #include "update/updatefiles.h"
+#include "update/updatesignature.h"
 #include "update/updmsg.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,18 +17,34 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSettings>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // Idle time after which a download counts as failed.
 constexpr int kTransferTimeoutMs = 30000;
 constexpr qint64 kMaxManifestBytes = 4 * 1024 * 1024;
+
+// The file's bytes, or empty when it is missing, unreadable or too large.
+QByteArray readSmall(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || file.size() > kMaxManifestBytes || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(kMaxManifestBytes);
+}
+
+QString pathRefused(const QString &path)
+{
+    return QStringLiteral("升级清单中的文件路径“%1”指向程序文件夹以外，已拒绝本次升级，没有下载或替换任何文件。").arg(path);
+}
 
 QString kText(qint64 bytes)
 {
@@ -63,6 +81,7 @@ QPixmap sidePicture()
 TfrmMain::TfrmMain(QWidget *parent)
     : QDialog(parent)
     , m_http(new QNetworkAccessManager(this))
+    , m_publicKey(ConfiguredKey())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("更新"));
@@ -182,6 +201,14 @@ TfrmMain::~TfrmMain()
     abortTransfer();
 }
 
+QByteArray TfrmMain::ConfiguredKey()
+{
+    const QString home = qEnvironmentVariable("ZELKO_HOME");
+    const QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    const QSettings settings(QDir(folder).filePath(QStringLiteral("setting.ini")), QSettings::IniFormat);
+    return UpdateSignature::trustedKey(settings.value(QStringLiteral("system/updatekey")).toString());
+}
+
 bool TfrmMain::Start(const QString &manifestPath)
 {
     const QString openError = QStringLiteral("不能打开XML配置文件，程序将关闭！");
@@ -191,16 +218,44 @@ bool TfrmMain::Start(const QString &manifestPath)
         UpdMsg::info(openError, this);
         return false;
     }
+    const QByteArray handedOver = file.readAll();
+    // Nothing of the publisher's manifest is read before its signature is verified.
+    const QString signedFile = QFileInfo(manifestPath).absoluteDir().filePath(UpdateFiles::signedManifestName());
+    const QByteArray published = readSmall(signedFile);
+    // Without the signed manifest there is nothing signed to go by.
+    const UpdateSignature::Result verified =
+        published.isEmpty() ? UpdateSignature::Result::NoSignature
+                            : UpdateSignature::verify(published, readSmall(UpdateSignature::signatureFile(signedFile)),
+                                                      m_publicKey);
+    if (verified != UpdateSignature::Result::Valid) {
+        UpdMsg::info(UpdateSignature::refusal(verified), this);
+        return false;
+    }
     TUpdateManifest m;
-    switch (TUpdateManifest::read(file.readAll(), &m)) {
-    case TUpdateManifest::ReadError::NotXml:
-        UpdMsg::info(openError, this);
+    TUpdateManifest local;
+    QString refusedPath;
+    for (auto [xml, target] : {std::pair{&published, &m}, std::pair{&handedOver, &local}}) {
+        switch (TUpdateManifest::read(*xml, target, nullptr, &refusedPath)) {
+        case TUpdateManifest::ReadError::NotXml:
+            UpdMsg::info(openError, this);
+            return false;
+        case TUpdateManifest::ReadError::Content:
+            UpdMsg::info(refusedPath.isEmpty() ? formatError : pathRefused(refusedPath), this);
+            return false;
+        case TUpdateManifest::ReadError::None:
+            break;
+        }
+    }
+    // The caller and the program folder are the program's; everything else is the publisher's.
+    m.caller = local.caller;
+    m.localLocation = local.localLocation;
+    m.hasLocalLocation = local.hasLocalLocation;
+    const TUpdateVersion offered = TUpdateVersion::parse(m.version);
+    if (!offered.valid || offered < m_installed) {
+        UpdMsg::info(QStringLiteral("升级清单的版本（%1）低于已安装的版本（%2），拒绝降级，没有下载或替换任何文件。")
+                         .arg(offered.valid ? offered.text() : m.version.trimmed(), m_installed.text()),
+                     this);
         return false;
-    case TUpdateManifest::ReadError::Content:
-        UpdMsg::info(formatError, this);
-        return false;
-    case TUpdateManifest::ReadError::None:
-        break;
     }
     // The files go into the program folder named by the main program; every one
     // of them must stay inside it, and they are fetched only from web addresses.
@@ -208,12 +263,18 @@ bool TfrmMain::Start(const QString &manifestPath)
     bool ok = m.hasLocalLocation && QDir::isAbsolutePath(folder) && !UpdatePath::canonicalFolder(folder).isEmpty();
     if (ok && !m.files.isEmpty())
         ok = IsWebAddress(m.remoteLocation);
-    for (const TUpdateFile &f : std::as_const(m.files))
-        ok = ok && UpdatePath::staysInside(folder, f.path);
     if (!ok) {
         UpdMsg::info(formatError, this);
         return false;
     }
+    for (const TUpdateFile &f : std::as_const(m.files)) {
+        if (!UpdatePath::staysInside(folder, f.path)) {
+            UpdMsg::info(pathRefused(f.rawPath), this);
+            return false;
+        }
+    }
+    // Files already in place are not fetched again.
+    UpdateFiles::dropPresent(&m, folder);
 
     m_manifest = m;
     FCaller = m.caller.trimmed();
@@ -390,7 +451,7 @@ void TfrmMain::nextFile()
     setBar(pBar, 0, f.size);
     m_received = 0;
     m_writeFailed = false;
-    m_hash.reset();
+    m_hash = std::make_unique<QCryptographicHash>(UpdateFiles::checkedDigest(f));
     const QString target = m_staging && m_staging->isValid() ? m_staging->prepare(f.path) : QString();
     m_file.setFileName(target);
     if (target.isEmpty() || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -423,7 +484,7 @@ void TfrmMain::onReadyRead()
         m_reply->abort();
         return;
     }
-    m_hash.addData(chunk);
+    m_hash->addData(chunk);
     showProgress();
 }
 
@@ -452,9 +513,14 @@ void TfrmMain::onFileFinished()
     const TUpdateFile &f = m_manifest.files.at(m_index);
     const bool flushed = m_file.flush();
     m_file.close();
-    const bool matches = transferred && flushed && !m_writeFailed && m_received == f.size
-                         && UpdateFiles::sameDigest(QString::fromLatin1(m_hash.result().toHex()), f.md5);
-    if (!matches) {
+    const bool arrived = transferred && flushed && !m_writeFailed && m_received == f.size;
+    if (!arrived) {
+        fileFailed();
+        return;
+    }
+    if (!UpdateFiles::sameDigest(QString::fromLatin1(m_hash->result().toHex()), UpdateFiles::expectedDigest(f))) {
+        m_failReason = QStringLiteral("文件“%1”与升级清单中的 %2 校验值不符，可能已被替换，不会安装。")
+                           .arg(f.path, f.sha256.isEmpty() ? QStringLiteral("MD5") : QStringLiteral("SHA-256"));
         fileFailed();
         return;
     }
@@ -490,7 +556,11 @@ void TfrmMain::askRetry()
 {
     if (m_finishing)
         return;
-    if (UpdMsg::ask(QStringLiteral("不能下载文件，是否重试？"), QStringLiteral("是否重试？"), this)) {
+    QString question = QStringLiteral("不能下载文件，是否重试？");
+    if (!m_failReason.isEmpty())
+        question = m_failReason + QLatin1Char('\n') + question;
+    m_failReason.clear();
+    if (UpdMsg::ask(question, QStringLiteral("是否重试？"), this)) {
         startDownload();
         return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The updater's wizard: a welcome page, the download page with the list of
-// files and two progress bars, and the finish page. Files are downloaded into a
-// staging folder and checked against the manifest's size and MD5; they replace
-// the program's files only when the user finishes, after which the program is
-// started again.
+// files and two progress bars, and the finish page. The publisher's manifest
+// is taken only when its signature verifies and it is not older than the
+// installed release. Files are downloaded into a staging folder and checked
+// against the manifest's size and digest (SHA-256 when listed, else MD5); they
+// replace the program's files only when the user finishes, after which the
+// program is started again.
 #include "update/updatemanifest.h"
 
 #include <QCryptographicHash>
@@ -29,9 +31,20 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // Reads the manifest and shows the welcome page. On failure the message is
-    // shown and false returned; the updater then ends.
+    // Reads the manifest handed over by the program and shows the welcome page.
+    // Beside it lies the publisher's manifest as signed, with its signature
+    // file: it is verified first, and every part of the update but the caller
+    // and the program folder (which the program wrote) is taken from it. On
+    // failure the message is shown and false returned; the updater then ends.
     bool Start(const QString &manifestPath);
+    // The publisher's public key (32 bytes); "updatekey" of the program's
+    // setting.ini, else the built-in key, unless set.
+    void SetPublicKey(const QByteArray &key) { m_publicKey = key; }
+    // The release installed now: a manifest older than it is refused.
+    void SetInstalledVersion(const TUpdateVersion &version) { m_installed = version; }
+    // The key the updater trusts by default: "updatekey" of setting.ini in the
+    // program's home (ZELKO_HOME, else the updater's own folder).
+    static QByteArray ConfiguredKey();
     // Runs through the pages without waiting for clicks (scripted installs).
     void SetUnattended(bool unattended) { m_unattended = unattended; }
 
@@ -106,9 +119,12 @@ private:
     std::unique_ptr<TUpdateStaging> m_staging;
     QNetworkReply *m_reply = nullptr;
     QFile m_file;
-    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    std::unique_ptr<QCryptographicHash> m_hash;
+    QByteArray m_publicKey;
+    TUpdateVersion m_installed = TUpdateVersion::of(ZELKO_VERSION_MAJOR, ZELKO_VERSION_MINOR, ZELKO_VERSION_RELEASE);
     qint64 m_received = 0;
     bool m_writeFailed = false;
+    QString m_failReason;       // said before the retry question, when known
     int m_index = 0;
     bool m_downloading = false;
     bool m_finishing = false;

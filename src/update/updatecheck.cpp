@@ -4,6 +4,7 @@
 #include "app/msgbox.h"
 #include "app/settings.h"
 #include "update/updatefiles.h"
+#include "update/updatesignature.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +84,14 @@ bool check(QWidget *parent, QNetworkAccessManager *http, const UpdateCheck::Opti
     const QByteArray xml = fetch(http, QUrl(address), o.userAgent, o.timeoutMs, &ok);
     if (!ok)
         return true;
+    // Nothing of the manifest is read before its signature is verified.
+    const QByteArray signature = fetch(http, QUrl(UpdateSignature::signatureFile(address)), o.userAgent, o.timeoutMs, &ok);
+    const UpdateSignature::Result verified = UpdateSignature::verify(xml, ok ? signature : QByteArray(), o.publicKey);
+    if (verified != UpdateSignature::Result::Valid) {
+        qCWarning(lcUpdate) << "update manifest refused, signature not verified:" << int(verified);
+        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), UpdateSignature::refusal(verified), parent);
+        return true;
+    }
     TUpdateManifest manifest;
     QString error;
     if (TUpdateManifest::read(xml, &manifest, &error) != TUpdateManifest::ReadError::None) {
@@ -96,25 +105,28 @@ bool check(QWidget *parent, QNetworkAccessManager *http, const UpdateCheck::Opti
         }
     }
     // Files already present with the same digest are not downloaded again.
-    for (qsizetype i = manifest.files.size() - 1; i >= 0; --i) {
-        const TUpdateFile &f = manifest.files.at(i);
-        const QString local = UpdatePath::localFile(o.programDir, f.path);
-        if (QFileInfo(local).isFile() && UpdateFiles::sameDigest(UpdateFiles::md5OfFile(local), f.md5))
-            manifest.files.removeAt(i);
-    }
+    UpdateFiles::dropPresent(&manifest, o.programDir);
     manifest.caller = QDir::toNativeSeparators(QFileInfo(o.executable).absoluteFilePath());
     manifest.localLocation = QDir::toNativeSeparators(QDir(o.programDir).absolutePath() + QLatin1Char('/'));
 
     const UpdateDecision decision = DecideUpdate(o.running, manifest.version, manifest.forceVersion);
-    if (decision == UpdateDecision::None)
+    if (decision == UpdateDecision::None) {
+        if (TUpdateVersion::parse(manifest.version) < o.running)
+            qCInfo(lcUpdate) << "update manifest older than the running release, ignored:" << manifest.version;
         return true;
+    }
     const bool forced = decision == UpdateDecision::Forced;
     if (!forced && !MsgBox::show(MsgBox::Ask, QStringLiteral("升级提示"), manifest.versionText, parent))
         return true;
 
     const QDir dir(o.programDir);
     const QString manifestFile = QDir::toNativeSeparators(dir.filePath(UpdateFiles::manifestName()));
-    if (!UpdateFiles::writeAtomically(manifestFile, manifest.write())) {
+    // The updater verifies the publisher's manifest again: it goes along as
+    // signed, with its signature.
+    const QString signedFile = dir.filePath(UpdateFiles::signedManifestName());
+    if (!UpdateFiles::writeAtomically(signedFile, xml)
+        || !UpdateFiles::writeAtomically(UpdateSignature::signatureFile(signedFile), signature)
+        || !UpdateFiles::writeAtomically(manifestFile, manifest.write())) {
         qCInfo(lcUpdate) << "cannot write" << manifestFile;
         return true;
     }
@@ -158,7 +170,9 @@ QString UpdateCheck::ManifestAddress(const QString &address)
 UpdateCheck::Options UpdateCheck::FromSettings()
 {
     Options o;
-    o.address = TSettingIni().value(QStringLiteral("updateurl")).trimmed();
+    const TSettingIni settings;
+    o.address = settings.value(QStringLiteral("updateurl")).trimmed();
+    o.publicKey = UpdateSignature::trustedKey(settings.value(QStringLiteral("updatekey")));
     o.programDir = QCoreApplication::applicationDirPath();
     o.executable = QCoreApplication::applicationFilePath();
     o.home = AppPaths::home();

@@ -92,15 +92,52 @@ QString executableName(const QString &base)
 #endif
 }
 
-QString md5OfFile(const QString &fileName)
+namespace {
+
+QString digestOfFile(const QString &fileName, QCryptographicHash::Algorithm algorithm)
 {
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    QCryptographicHash hash(algorithm);
     if (!hash.addData(&file))
         return QString();
     return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+} // namespace
+
+QString md5OfFile(const QString &fileName)
+{
+    return digestOfFile(fileName, QCryptographicHash::Md5);
+}
+
+QString sha256OfFile(const QString &fileName)
+{
+    return digestOfFile(fileName, QCryptographicHash::Sha256);
+}
+
+QCryptographicHash::Algorithm checkedDigest(const TUpdateFile &file)
+{
+    return file.sha256.isEmpty() ? QCryptographicHash::Md5 : QCryptographicHash::Sha256;
+}
+
+QString expectedDigest(const TUpdateFile &file)
+{
+    return file.sha256.isEmpty() ? file.md5 : file.sha256;
+}
+
+bool fileMatches(const TUpdateFile &file, const QString &localFile)
+{
+    return QFileInfo(localFile).isFile()
+           && sameDigest(digestOfFile(localFile, checkedDigest(file)), expectedDigest(file));
+}
+
+void dropPresent(TUpdateManifest *manifest, const QString &programDir)
+{
+    for (qsizetype i = manifest->files.size() - 1; i >= 0; --i)
+        if (fileMatches(manifest->files.at(i), UpdatePath::localFile(programDir, manifest->files.at(i).path)))
+            manifest->files.removeAt(i);
 }
 
 bool sameDigest(const QString &a, const QString &b)

@@ -4,12 +4,15 @@
 // and stopping programs without a shell.
 #include <QList>
 #include <QPair>
+#include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 class QTemporaryDir;
+struct TUpdateFile;
+class TUpdateManifest;
 
 namespace UpdateFiles {
 // The names of the programs in the program folder.
@@ -17,12 +20,27 @@ QString executableName(const QString &base);     // "Update" ("Update.exe" on Wi
 inline QString updaterName() { return executableName(QStringLiteral("Update")); }
 inline QString runningUpdaterName() { return executableName(QStringLiteral("ZLUpdate")); }
 inline QString manifestName() { return QStringLiteral("ZLUpdate.xml"); }
+// The publisher's manifest exactly as it was signed, handed over beside
+// manifestName() together with its signature file.
+inline QString signedManifestName() { return QStringLiteral("ZLUpdate.signed.xml"); }
 
 // MD5 of the file's bytes as 32 upper-case hexadecimal digits; empty when it
 // cannot be read.
 QString md5OfFile(const QString &fileName);
+// SHA-256 of the file's bytes as 64 upper-case hexadecimal digits; empty when
+// it cannot be read.
+QString sha256OfFile(const QString &fileName);
 // Two digests are the same (hexadecimal digits in either case).
 bool sameDigest(const QString &a, const QString &b);
+// The digest a file of the manifest is checked by: SHA-256 when the entry
+// has one, else MD5.
+QCryptographicHash::Algorithm checkedDigest(const TUpdateFile &file);
+QString expectedDigest(const TUpdateFile &file);
+// Whether the local file already holds the entry's bytes.
+bool fileMatches(const TUpdateFile &file, const QString &localFile);
+// Drops from the manifest every file already present in the program folder
+// with the entry's digest.
+void dropPresent(TUpdateManifest *manifest, const QString &programDir);
 // Writes source's bytes beside target under a fresh name and renames them over
 // target, so target is either the old or the whole new file.
 bool replaceByCopy(const QString &source, const QString &target);

@@ -208,10 +208,10 @@ QString *fieldOf(TUpdateManifest &m, Field f)
     return nullptr;
 }
 
-bool isHexDigest(const QString &text)
+bool isHexDigest(const QString &text, int digits)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{32}$"));
-    return hex.match(text).hasMatch();
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+    return text.size() == digits && hex.match(text).hasMatch();
 }
 
 void setError(QString *error, const QString &text)
@@ -222,7 +222,8 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateManifest *manifest, QString *error)
+TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateManifest *manifest, QString *error,
+                                                 QString *refusedPath)
 {
     TUpdateManifest m;
     QXmlStreamReader r(xml);
@@ -247,7 +248,7 @@ TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateM
     struct RawFile {
         TUpdateFile file;
         QString size;
-        bool hasPath = false, hasSize = false, hasMd5 = false;
+        bool hasPath = false, hasSize = false, hasMd5 = false, hasSha256 = false;
     };
     QList<RawFile> raw;
     while (r.readNextStartElement()) {
@@ -268,6 +269,9 @@ TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateM
                     } else if (child == QLatin1String("MD5") && !f.hasMd5) {
                         f.hasMd5 = true;
                         f.file.md5 = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                    } else if (child == QLatin1String("SHA256") && !f.hasSha256) {
+                        f.hasSha256 = true;
+                        f.file.sha256 = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
                     } else {
                         r.skipCurrentElement();
                     }
@@ -314,6 +318,8 @@ TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateM
         f.file.path = UpdatePath::normalized(f.file.rawPath);
         if (f.file.path.isEmpty()) {
             setError(error, QStringLiteral("refused path: %1").arg(f.file.rawPath));
+            if (refusedPath)
+                *refusedPath = f.file.rawPath;
             return ReadError::Content;
         }
         const QString key = f.file.path.toLower();
@@ -329,8 +335,12 @@ TUpdateManifest::ReadError TUpdateManifest::read(const QByteArray &xml, TUpdateM
             setError(error, QStringLiteral("bad size of %1: %2").arg(f.file.rawPath, f.size));
             return ReadError::Content;
         }
-        if (!isHexDigest(f.file.md5)) {
+        if (!isHexDigest(f.file.md5, 32)) {
             setError(error, QStringLiteral("bad MD5 of %1").arg(f.file.rawPath));
+            return ReadError::Content;
+        }
+        if (f.hasSha256 && !isHexDigest(f.file.sha256, 64)) {
+            setError(error, QStringLiteral("bad SHA256 of %1").arg(f.file.rawPath));
             return ReadError::Content;
         }
         m.files << f.file;
@@ -356,6 +366,8 @@ QByteArray TUpdateManifest::write() const
         w.writeTextElement(QStringLiteral("Path"), f.rawPath);
         w.writeTextElement(QStringLiteral("Size"), QString::number(f.size));
         w.writeTextElement(QStringLiteral("MD5"), f.md5);
+        if (!f.sha256.isEmpty())
+            w.writeTextElement(QStringLiteral("SHA256"), f.sha256);
         w.writeEndElement();
     }
     w.writeEndElement();

@@ -75,6 +75,7 @@ struct TUpdateFile {
     QString path;       // normalized, "/" separators
     qint64 size = 0;
     QString md5;        // 32 hexadecimal digits
+    QString sha256;     // 64 hexadecimal digits, or empty; checked instead of the MD5 when present
 };
 
 class TUpdateManifest
@@ -105,9 +106,13 @@ public:
     // Reads a manifest (UTF-8). Elements are found by name among the root's
     // direct children; the root's own name is kept but not read. Every file
     // entry is checked: its path (normalized), its size (a decimal number) and
-    // its MD5 (32 hexadecimal digits); duplicate paths are refused. The whole
-    // manifest is refused when one entry is.
-    static ReadError read(const QByteArray &xml, TUpdateManifest *manifest, QString *error = nullptr);
+    // its MD5 (32 hexadecimal digits) and, when it has one, its SHA256 (64
+    // hexadecimal digits); duplicate paths are refused. The whole manifest is
+    // refused when one entry is.
+    // refusedPath names the path as published when an entry's path is what
+    // was refused (absolute, "..", a drive letter).
+    static ReadError read(const QByteArray &xml, TUpdateManifest *manifest, QString *error = nullptr,
+                          QString *refusedPath = nullptr);
     QByteArray write() const;
 
     // RunAfterDone with every "%LocalLocation%" (any case) replaced.

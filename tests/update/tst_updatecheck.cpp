@@ -1,10 +1,12 @@
 // The login window's update check against a manifest served on 127.0.0.1: when
 // it asks, when it forces, when the login simply continues, what it hands to the
-// updater, and that every failure lets the login continue.
+// updater, that a manifest without the publisher's signature is refused with a
+// warning, and that every failure lets the login continue.
 #include "testhttpserver.h"
 #include "testsupport.h"
 #include "update/updatecheck.h"
 #include "update/updatefiles.h"
+#include "update/updatesignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,6 +48,7 @@ QByteArray readFile(const QString &path)
 }
 
 const QString kManifestPath = QStringLiteral("/tools/ZLupdate.xml");
+const QString kSignaturePath = QStringLiteral("/tools/ZLupdate.xml.sig");
 
 // A program folder with the installed updater, a server and recorders of what
 // the check shows and starts.
@@ -54,6 +57,7 @@ struct Fixture {
     TestHttpServer server;
     MsgRecorder boxes;
     QList<UpdateProcess::Request> started;
+    const UpdateSignature::KeyPair publisher = UpdateSignature::makeKeyPair();
 
     Fixture()
     {
@@ -69,6 +73,13 @@ struct Fixture {
     }
     ~Fixture() { UpdateProcess::setLauncher({}); }
 
+    // Serves the manifest with the publisher's signature beside it.
+    void publish(const QByteArray &xml, int status = 200)
+    {
+        server.set(kManifestPath, xml, status);
+        server.set(kSignaturePath, UpdateSignature::sign(xml, publisher.secretKey));
+    }
+
     UpdateCheck::Options options() const
     {
         UpdateCheck::Options o;
@@ -77,6 +88,7 @@ struct Fixture {
         o.executable = home.file(QStringLiteral("Zelko"));
         o.home = home.path();
         o.running = TUpdateVersion::of(1, 0, 0);
+        o.publicKey = publisher.publicKey;
         o.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
         o.timeoutMs = 3000;
         return o;
@@ -97,6 +109,8 @@ private slots:
     void allFilesPresentStillUpdates();
     void failureLetsLoginContinue_data();
     void failureLetsLoginContinue();
+    void signatureRefused_data();
+    void signatureRefused();
     void pathThroughLinkRefused();
     void missingUpdater_data();
     void missingUpdater();
@@ -129,11 +143,11 @@ void TestUpdateCheck::decision()
     QFETCH(bool, asked);
     QFETCH(bool, started);
     Fixture fx;
-    fx.server.set(kManifestPath, manifestXml(version, force, {{QStringLiteral("Zelko"), "new program"}}));
+    fx.publish(manifestXml(version, force, {{QStringLiteral("Zelko"), "new program"}}));
     fx.boxes.answers << answer;
 
     QCOMPARE(fx.run(), !started);
-    QCOMPARE(fx.server.requests, QStringList{kManifestPath});
+    QCOMPARE(fx.server.requests, (QStringList{kManifestPath, kSignaturePath}));
     QCOMPARE(fx.boxes.shown.size(), asked ? 1 : 0);
     if (asked) {
         QCOMPARE(fx.boxes.shown.at(0).caption, QStringLiteral("升级提示"));
@@ -163,14 +177,18 @@ void TestUpdateCheck::handsOverTrimmedManifest()
     fx.home.writeFile(QStringLiteral("sub/same.txt"), "same text");
     // Left as the updater wrote it last time; replaced by the new copy.
     fx.home.writeFile(UpdateFiles::runningUpdaterName(), "stale copy");
-    fx.server.set(kManifestPath,
-                  manifestXml(QStringLiteral("10100"), QStringLiteral("10000"),
-                              {{QStringLiteral("same.bin"), "same"},
-                               {QStringLiteral("changed.bin"), "new"},
-                               {QStringLiteral("sub\\same.txt"), "same text"},
-                               {QStringLiteral("missing\\new.txt"), "brand new"}},
-                              QStringLiteral("<Caller>C:\\elsewhere\\Zelko.exe</Caller><LocalLocation>C:\\</LocalLocation>")));
+    const QByteArray published = manifestXml(QStringLiteral("10100"), QStringLiteral("10000"),
+                                             {{QStringLiteral("same.bin"), "same"},
+                                              {QStringLiteral("changed.bin"), "new"},
+                                              {QStringLiteral("sub\\same.txt"), "same text"},
+                                              {QStringLiteral("missing\\new.txt"), "brand new"}},
+                                             QStringLiteral("<Caller>C:\\elsewhere\\Zelko.exe</Caller><LocalLocation>C:\\</LocalLocation>"));
+    fx.publish(published);
     QVERIFY(!fx.run());
+    // The publisher's manifest goes along as signed, for the updater to verify again.
+    const QString signedCopy = fx.home.file(UpdateFiles::signedManifestName());
+    QCOMPARE(readFile(signedCopy), published);
+    QCOMPARE(readFile(UpdateSignature::signatureFile(signedCopy)), fx.server.routes.value(kSignaturePath).body);
 
     TUpdateManifest m;
     QCOMPARE(TUpdateManifest::read(readFile(fx.saved()), &m), TUpdateManifest::ReadError::None);
@@ -192,7 +210,7 @@ void TestUpdateCheck::allFilesPresentStillUpdates()
 {
     Fixture fx;
     fx.home.writeFile(QStringLiteral("Zelko"), "current");
-    fx.server.set(kManifestPath, manifestXml(QStringLiteral("10100"), QString(), {{QStringLiteral("Zelko"), "current"}}));
+    fx.publish(manifestXml(QStringLiteral("10100"), QString(), {{QStringLiteral("Zelko"), "current"}}));
     QVERIFY(!fx.run());
     TUpdateManifest m;
     QCOMPARE(TUpdateManifest::read(readFile(fx.saved()), &m), TUpdateManifest::ReadError::None);
@@ -220,15 +238,16 @@ void TestUpdateCheck::failureLetsLoginContinue()
     Fixture fx;
     UpdateCheck::Options o = fx.options();
     const QByteArray good = manifestXml(QStringLiteral("90000"), QStringLiteral("90000"), {{QStringLiteral("Zelko"), "x"}});
+    // Signed by the publisher: what is refused is the content.
     if (kind == QLatin1String("500"))
-        fx.server.set(kManifestPath, good, 500);
+        fx.publish(good, 500);
     else if (kind == QLatin1String("text"))
-        fx.server.set(kManifestPath, "Version=90000");
+        fx.publish("Version=90000");
     else if (kind == QLatin1String("dtd"))
-        fx.server.set(kManifestPath, QByteArray(good).replace("<ZLUpdate>", "<!DOCTYPE ZLUpdate [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><ZLUpdate>"));
+        fx.publish(QByteArray(good).replace("<ZLUpdate>", "<!DOCTYPE ZLUpdate [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><ZLUpdate>"));
     else if (kind == QLatin1String("dotdot"))
-        fx.server.set(kManifestPath, manifestXml(QStringLiteral("90000"), QStringLiteral("90000"),
-                                                 {{QStringLiteral("Zelko"), "x"}, {QStringLiteral("sub/../../evil"), "x"}}));
+        fx.publish(manifestXml(QStringLiteral("90000"), QStringLiteral("90000"),
+                               {{QStringLiteral("Zelko"), "x"}, {QStringLiteral("sub/../../evil"), "x"}}));
     else if (kind == QLatin1String("hang")) {
         fx.server.hang(kManifestPath);
         o.timeoutMs = 400;
@@ -252,13 +271,57 @@ void TestUpdateCheck::failureLetsLoginContinue()
     QVERIFY(!QFile::exists(fx.home.file(UpdateFiles::runningUpdaterName())));
 }
 
+void TestUpdateCheck::signatureRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    const int invalid = int(UpdateSignature::Result::Invalid);
+    QTest::newRow("unsigned") << "unsigned" << int(UpdateSignature::Result::NoSignature);
+    QTest::newRow("wrongly signed") << "garbage" << int(UpdateSignature::Result::Malformed);
+    QTest::newRow("signed by another key") << "otherkey" << invalid;
+    QTest::newRow("replaced after signing") << "replaced" << invalid;
+    QTest::newRow("company key in setting.ini is no key") << "badkey" << int(UpdateSignature::Result::NoKey);
+}
+
+// A forced update whose manifest does not verify: the user is told why, the
+// login continues and nothing is handed over, copied or started.
+void TestUpdateCheck::signatureRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    Fixture fx;
+    UpdateCheck::Options o = fx.options();
+    const QByteArray xml = manifestXml(QStringLiteral("90000"), QStringLiteral("90000"), {{QStringLiteral("Zelko"), "evil"}});
+    fx.publish(xml);
+    if (kind == QLatin1String("unsigned"))
+        fx.server.routes.remove(kSignaturePath);
+    else if (kind == QLatin1String("garbage"))
+        fx.server.set(kSignaturePath, "c2lnbmVkIGJ5IG1l\n");
+    else if (kind == QLatin1String("otherkey"))
+        fx.server.set(kSignaturePath, UpdateSignature::sign(xml, UpdateSignature::makeKeyPair().secretKey));
+    else if (kind == QLatin1String("replaced"))
+        fx.server.set(kManifestPath, QByteArray(xml).replace("/files/", "/evil/"));
+    else if (kind == QLatin1String("badkey"))
+        o.publicKey = UpdateSignature::trustedKey(QStringLiteral("not-a-key"));
+
+    QVERIFY(UpdateCheck::Run(nullptr, nullptr, o));
+    QCOMPARE(fx.boxes.shown.size(), 1);
+    QCOMPARE(fx.boxes.shown.at(0).kind, MsgBox::Warn);
+    QCOMPARE(fx.boxes.shown.at(0).text, UpdateSignature::refusal(UpdateSignature::Result(result)));
+    QVERIFY(fx.boxes.shown.at(0).text.contains(QStringLiteral("拒绝")));
+    QCOMPARE(fx.server.requests, (QStringList{kManifestPath, kSignaturePath}));
+    QVERIFY(fx.started.isEmpty());
+    QVERIFY(!QFile::exists(fx.saved()));
+    QVERIFY(!QFile::exists(fx.home.file(UpdateFiles::signedManifestName())));
+    QVERIFY(!QFile::exists(fx.home.file(UpdateFiles::runningUpdaterName())));
+}
+
 void TestUpdateCheck::pathThroughLinkRefused()
 {
     Fixture fx;
     QTemporaryDir outside;
     QVERIFY(QFile::link(outside.path(), fx.home.file(QStringLiteral("lib"))));
-    fx.server.set(kManifestPath, manifestXml(QStringLiteral("90000"), QStringLiteral("90000"),
-                                             {{QStringLiteral("lib/libzelko.so"), "x"}}));
+    fx.publish(manifestXml(QStringLiteral("90000"), QStringLiteral("90000"), {{QStringLiteral("lib/libzelko.so"), "x"}}));
     QVERIFY(fx.run());
     QVERIFY(fx.started.isEmpty());
     QVERIFY(!QFile::exists(fx.saved()));
@@ -278,7 +341,7 @@ void TestUpdateCheck::missingUpdater()
     QFETCH(bool, warned);
     Fixture fx;
     QVERIFY(QFile::remove(fx.home.file(UpdateFiles::updaterName())));
-    fx.server.set(kManifestPath, manifestXml(QStringLiteral("10100"), force, {}));
+    fx.publish(manifestXml(QStringLiteral("10100"), force, {}));
     QVERIFY(fx.run());      // nothing can be started: the login continues
     QVERIFY(fx.started.isEmpty());
     QCOMPARE(fx.boxes.count(MsgBox::Warn), warned ? 1 : 0);

@@ -1,8 +1,11 @@
 // What the update check and the updater share: version numbers and the update
-// decision, refused paths, the manifest reader and the staged swap of files.
+// decision, refused paths, the manifest reader, digests, signatures and the
+// publisher's key and signing tools, and the staged swap of files.
 #include "update/updatefiles.h"
 #include "update/updatemanifest.h"
+#include "update/updatesignature.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -70,6 +73,11 @@ private slots:
     void manifestRoundTrip();
     void manifestRefused_data();
     void manifestRefused();
+    void sha256Checked();
+    void signature_data();
+    void signature();
+    void trustedKey();
+    void publisherTools();
     void stagingCommit();
     void stagingRollsBack();
     void stopsRunningCopies();
@@ -275,6 +283,10 @@ void TestUpdateCore::manifestRefused_data()
     QTest::newRow("bad size") << manifestWithFile(QStringLiteral("a"), QStringLiteral("12k"), md5) << content;
     QTest::newRow("negative size") << manifestWithFile(QStringLiteral("a"), QStringLiteral("-1"), md5) << content;
     QTest::newRow("short md5") << manifestWithFile(QStringLiteral("a"), QStringLiteral("1"), md5.left(31)) << content;
+    QTest::newRow("short sha256")
+        << QByteArray("<r><Files><F><Path>a</Path><Size>1</Size><MD5>0123456789ABCDEF0123456789ABCDEF</MD5>"
+                      "<SHA256>0123456789ABCDEF0123456789ABCDEF</SHA256></F></Files></r>")
+        << content;
     QTest::newRow("no path")
         << QByteArray("<r><Files><F><Size>1</Size><MD5>0123456789ABCDEF0123456789ABCDEF</MD5></F></Files></r>")
         << content;
@@ -292,6 +304,139 @@ void TestUpdateCore::manifestRefused()
     QFETCH(int, error);
     TUpdateManifest m;
     QCOMPARE(int(TUpdateManifest::read(xml, &m)), error);
+}
+
+// An entry with a SHA-256 digest is checked by it, not by its MD5; the
+// format stays the one older programs read (MD5 still there).
+void TestUpdateCore::sha256Checked()
+{
+    QTemporaryDir program;
+    const QByteArray bytes = "program bytes";
+    writeFile(program.filePath(QStringLiteral("same")), bytes);
+    writeFile(program.filePath(QStringLiteral("md5only")), bytes);
+    writeFile(program.filePath(QStringLiteral("forged")), bytes);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString otherSha = QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex());
+    const QByteArray xml = QStringLiteral("<r><Files>"
+                                          "<F><Path>same</Path><Size>13</Size><MD5>%1</MD5><SHA256>%2</SHA256></F>"
+                                          "<F><Path>md5only</Path><Size>13</Size><MD5>%1</MD5></F>"
+                                          "<F><Path>forged</Path><Size>13</Size><MD5>%1</MD5><SHA256>%3</SHA256></F>"
+                                          "</Files></r>")
+                               .arg(md5, sha, otherSha)
+                               .toUtf8();
+    TUpdateManifest m;
+    QCOMPARE(TUpdateManifest::read(xml, &m), TUpdateManifest::ReadError::None);
+    QCOMPARE(m.files.at(0).sha256, sha);
+    QVERIFY(m.files.at(1).sha256.isEmpty());
+    QCOMPARE(UpdateFiles::sha256OfFile(program.filePath(QStringLiteral("same"))), sha.toUpper());
+    // Written back with the digest, and read back the same.
+    TUpdateManifest back;
+    QCOMPARE(TUpdateManifest::read(m.write(), &back), TUpdateManifest::ReadError::None);
+    QCOMPARE(back.files.at(2).sha256, otherSha);
+    QCOMPARE(back.files.at(2).md5, md5);
+    // The MD5 of "forged" matches, its SHA-256 does not: it is fetched again.
+    UpdateFiles::dropPresent(&back, program.path());
+    QCOMPARE(back.files.size(), 1);
+    QCOMPARE(back.files.at(0).path, QStringLiteral("forged"));
+}
+
+void TestUpdateCore::signature_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("result");
+    const int valid = int(UpdateSignature::Result::Valid), invalid = int(UpdateSignature::Result::Invalid),
+              malformed = int(UpdateSignature::Result::Malformed);
+    QTest::newRow("signed") << "signed" << valid;
+    QTest::newRow("signed, no line break") << "trimmed" << valid;
+    QTest::newRow("no signature") << "none" << int(UpdateSignature::Result::NoSignature);
+    QTest::newRow("blank signature") << "blank" << int(UpdateSignature::Result::NoSignature);
+    QTest::newRow("not base64") << "garbage" << malformed;
+    QTest::newRow("too short") << "short" << malformed;
+    QTest::newRow("another key") << "otherkey" << invalid;
+    QTest::newRow("changed after signing") << "changed" << invalid;
+    QTest::newRow("one bit of the signature") << "flipped" << invalid;
+    QTest::newRow("no public key") << "nokey" << int(UpdateSignature::Result::NoKey);
+}
+
+void TestUpdateCore::signature()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, result);
+    const UpdateSignature::KeyPair publisher = UpdateSignature::makeKeyPair();
+    const UpdateSignature::KeyPair other = UpdateSignature::makeKeyPair();
+    QCOMPARE(publisher.publicKey.size(), 32);
+    QCOMPARE(publisher.secretKey.size(), 64);
+    QCOMPARE(UpdateSignature::publicKeyOf(publisher.secretKey), publisher.publicKey);
+    QByteArray data = kGoodManifest;
+    QByteArray signature = UpdateSignature::sign(data, publisher.secretKey);
+    QByteArray key = publisher.publicKey;
+    if (kind == QLatin1String("trimmed"))
+        signature = signature.trimmed();
+    else if (kind == QLatin1String("none"))
+        signature.clear();
+    else if (kind == QLatin1String("blank"))
+        signature = " \n";
+    else if (kind == QLatin1String("garbage"))
+        signature = "not a signature!";
+    else if (kind == QLatin1String("short"))
+        signature = signature.trimmed().left(40);
+    else if (kind == QLatin1String("otherkey"))
+        signature = UpdateSignature::sign(data, other.secretKey);
+    else if (kind == QLatin1String("changed"))
+        data.replace("99999", "99998");
+    else if (kind == QLatin1String("flipped")) {
+        QByteArray raw = QByteArray::fromBase64(signature);
+        raw[10] = char(raw[10] ^ 1);
+        signature = raw.toBase64();
+    } else if (kind == QLatin1String("nokey"))
+        key.clear();
+    const UpdateSignature::Result r = UpdateSignature::verify(data, signature, key);
+    QCOMPARE(int(r), result);
+    QCOMPARE(UpdateSignature::refusal(r).isEmpty(), r == UpdateSignature::Result::Valid);
+}
+
+void TestUpdateCore::trustedKey()
+{
+    const UpdateSignature::KeyPair own = UpdateSignature::makeKeyPair();
+    QCOMPARE(UpdateSignature::trustedKey(QString()).size(), 32);
+    QCOMPARE(UpdateSignature::trustedKey(QStringLiteral("  ")), UpdateSignature::trustedKey(QString()));
+    QCOMPARE(UpdateSignature::trustedKey(QString::fromLatin1(own.publicKey.toBase64())), own.publicKey);
+    // A company key that is no key trusts nothing (never the built-in one instead).
+    QVERIFY(UpdateSignature::trustedKey(QStringLiteral("abc")).isEmpty());
+    QVERIFY(UpdateSignature::trustedKey(QString::fromLatin1(own.secretKey.toBase64())).isEmpty());
+}
+
+void TestUpdateCore::publisherTools()
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("publisher.key"));
+    QString publicKey, error;
+    QVERIFY2(UpdateSignature::writeKeyPair(key, &publicKey, &error), qPrintable(error));
+    // Readable and writable by its owner only (0600).
+    QCOMPARE(QFile::permissions(key) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+             QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(key) & (QFile::ReadOwner | QFile::WriteOwner),
+             QFileDevice::Permissions(QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(readFile(key + QStringLiteral(".pub")).trimmed(), publicKey.toLatin1());
+    const QByteArray keyBefore = readFile(key);
+    QVERIFY(!UpdateSignature::writeKeyPair(key, &publicKey, &error));      // never overwritten
+    QCOMPARE(readFile(key), keyBefore);
+
+    const QString manifest = dir.filePath(QStringLiteral("ZLupdate.xml"));
+    writeFile(manifest, kGoodManifest);
+    QVERIFY2(UpdateSignature::signManifest(manifest, key, &error), qPrintable(error));
+    QCOMPARE(UpdateSignature::verify(kGoodManifest, readFile(manifest + QStringLiteral(".sig")),
+                                     UpdateSignature::decodePublicKey(publicKey)),
+             UpdateSignature::Result::Valid);
+
+    // A manifest the updater would refuse is not signed; nor is anything with a bad key file.
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    writeFile(bad, manifestWithFile(QStringLiteral("../Zelko"), QStringLiteral("1"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF")));
+    QVERIFY(!UpdateSignature::signManifest(bad, key, &error));
+    QVERIFY(!QFile::exists(bad + QStringLiteral(".sig")));
+    QVERIFY(!UpdateSignature::signManifest(manifest, key + QStringLiteral(".pub"), &error));
+    QVERIFY(!UpdateSignature::signManifest(manifest, dir.filePath(QStringLiteral("missing.key")), &error));
 }
 
 void TestUpdateCore::stagingCommit()

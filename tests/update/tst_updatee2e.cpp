@@ -1,10 +1,12 @@
 // A whole update: an old build of the program presses "登录", finds a newer
-// release on the server, hands over to the real updater and ends; the updater
-// (run unattended) downloads and checks the files, replaces them and starts the
-// new build, which reports its version and logs in without updating again.
+// release signed by the company's own key on the server, hands over to the real
+// updater and ends; the updater (run unattended) verifies the manifest again,
+// downloads and checks the files, replaces them and starts the new build, which
+// reports its version and logs in without updating again.
 #include "testhttpserver.h"
 #include "update/updatefiles.h"
 #include "update/updatemanifest.h"
+#include "update/updatesignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,9 +23,9 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString md5(const QByteArray &data)
+QString digest(const QByteArray &data, QCryptographicHash::Algorithm algorithm = QCryptographicHash::Md5)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex().toUpper());
 }
 
 bool copyExecutable(const QString &from, const QString &to)
@@ -51,10 +53,12 @@ void TestUpdateE2E::oldProgramUpdatesToNew()
 
     TestHttpServer server;
     QVERIFY(server.listen());
+    const UpdateSignature::KeyPair company = UpdateSignature::makeKeyPair();
     {
         QFile ini(program.filePath(QStringLiteral("setting.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[system]\ndbtype=sqlite\nupdateurl=" + server.base().toUtf8() + "\n");
+        ini.write("[system]\ndbtype=sqlite\nupdateurl=" + server.base().toUtf8() + "\nupdatekey="
+                  + company.publicKey.toBase64() + "\n");
     }
 
     const QByteArray newProgram = readFile(QStringLiteral(ZELKO_E2E_NEW));
@@ -67,15 +71,16 @@ void TestUpdateE2E::oldProgramUpdatesToNew()
                        "<RemoteLocation>%2/files/</RemoteLocation><RunAfterDone>%Copy%</RunAfterDone>"
                        "<Version>%3</Version><ForceVersion>0</ForceVersion><VersionText>升级到 %1？</VersionText>"
                        "<Files>"
-                       "<File><Path>Zelko</Path><Size>%4</Size><MD5>%5</MD5></File>"
-                       "<File><Path>doc\\readme.txt</Path><Size>%6</Size><MD5>%7</MD5></File>"
+                       "<File><Path>Zelko</Path><Size>%4</Size><MD5>%5</MD5><SHA256>%6</SHA256></File>"
+                       "<File><Path>doc\\readme.txt</Path><Size>%7</Size><MD5>%8</MD5></File>"
                        "</Files></ZLUpdate>\n")
             .arg(newVersion, server.base(), TUpdateVersion::parse(newVersion).number())
             .arg(newProgram.size())
-            .arg(md5(newProgram))
+            .arg(digest(newProgram), digest(newProgram, QCryptographicHash::Sha256))
             .arg(readme.size())
-            .arg(md5(readme));
+            .arg(digest(readme));
     server.set(QStringLiteral("/tools/ZLupdate.xml"), manifest.toUtf8());
+    server.set(QStringLiteral("/tools/ZLupdate.xml.sig"), UpdateSignature::sign(manifest.toUtf8(), company.secretKey));
     server.set(QStringLiteral("/files/Zelko"), newProgram);
     server.set(QStringLiteral("/files/doc/readme.txt"), readme);
 
@@ -103,9 +108,11 @@ void TestUpdateE2E::oldProgramUpdatesToNew()
     QCOMPARE(readFile(program.filePath(QStringLiteral("doc/readme.txt"))), readme);
     QVERIFY(QFile::exists(program.filePath(UpdateFiles::runningUpdaterName())));
     QVERIFY(QFile::exists(program.filePath(UpdateFiles::manifestName())));
-    // The old program fetched the manifest, the updater the files, the new program the manifest again.
-    QCOMPARE(server.requests, (QStringList{QStringLiteral("/tools/ZLupdate.xml"), QStringLiteral("/files/Zelko"),
-                                           QStringLiteral("/files/doc/readme.txt"), QStringLiteral("/tools/ZLupdate.xml")}));
+    // The old program fetched the manifest and its signature, the updater the
+    // files, the new program the manifest and its signature again.
+    QCOMPARE(server.requests, (QStringList{QStringLiteral("/tools/ZLupdate.xml"), QStringLiteral("/tools/ZLupdate.xml.sig"),
+                                           QStringLiteral("/files/Zelko"), QStringLiteral("/files/doc/readme.txt"),
+                                           QStringLiteral("/tools/ZLupdate.xml"), QStringLiteral("/tools/ZLupdate.xml.sig")}));
     QTRY_VERIFY(QDir(program.path()).entryList(QStringList{QStringLiteral("ZLUpdate-*")}, QDir::AllEntries).isEmpty());
     // Give the updater time to end before the folder goes.
     QTRY_VERIFY(UpdateProcess::running(program.filePath(UpdateFiles::runningUpdaterName())).isEmpty());

@@ -1,8 +1,9 @@
-// The updater's wizard against files served on 127.0.0.1, and the command line
-// of the Update program itself.
+// The updater's wizard against files served on 127.0.0.1, what it refuses to
+// install and why, and the command line of the Update program itself.
 #include "testhttpserver.h"
 #include "update/frmmain.h"
 #include "update/updatefiles.h"
+#include "update/updatesignature.h"
 #include "update/updmsg.h"
 
 #include <QCryptographicHash>
@@ -44,11 +45,28 @@ struct Shown {
     QString text;
 };
 
-// A program folder with an installed program, a server publishing a release,
-// and recorders of messages, stopped and started programs.
+QString digest(const QByteArray &data, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex().toUpper());
+}
+
+// The program's home with the publisher's public key in its setting.ini, as
+// the updater reads it.
+void trustKey(const QString &home, const QByteArray &publicKey)
+{
+    writeFile(QDir(home).filePath(QStringLiteral("setting.ini")),
+              "[system]\nupdatekey=" + publicKey.toBase64() + "\n");
+}
+
+// A program folder with an installed program, a server publishing a release
+// signed by the publisher, and recorders of messages, stopped and started
+// programs.
 struct Fixture {
     QTemporaryDir program;
     TestHttpServer server;
+    const UpdateSignature::KeyPair publisher = UpdateSignature::makeKeyPair();
+    QString version = QStringLiteral("90000");
+    bool withSha256 = true;
     QList<Shown> shown;
     QList<bool> answers;
     std::function<void()> onQuestion;
@@ -76,9 +94,12 @@ struct Fixture {
         });
         writeFile(caller(), "old program");
         QFile::setPermissions(caller(), QFile::permissions(caller()) | QFile::ExeOwner | QFile::ExeUser);
+        trustKey(program.path(), publisher.publicKey);
+        qputenv("ZELKO_HOME", QFile::encodeName(program.path()));
     }
     ~Fixture()
     {
+        qunsetenv("ZELKO_HOME");
         UpdMsg::setHandler({});
         UpdateProcess::setLauncher({});
         UpdateProcess::setStopper({});
@@ -88,22 +109,26 @@ struct Fixture {
     QString caller() const { return QDir::toNativeSeparators(file(QStringLiteral("Zelko"))); }
 
     // Publishes the files (served content may differ from what the manifest
-    // promises) and writes the manifest the main program hands over.
+    // promises) and writes the manifest the main program hands over, with the
+    // publisher's signed manifest and its signature beside it.
     QString manifest(const QList<Published> &files, const QString &runAfterDone = QStringLiteral("%Copy%"),
                      const QString &callerPath = QString())
     {
         QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZLUpdate>"
                                      "<Caller>%1</Caller><Title>Zelko 2.0</Title><DescText>新版本说明</DescText>"
                                      "<FinishText>文件已下载</FinishText><RemoteLocation>%2/files/</RemoteLocation>"
-                                     "<LocalLocation>%3</LocalLocation><RunAfterDone>%4</RunAfterDone><Files>")
+                                     "<LocalLocation>%3</LocalLocation><RunAfterDone>%4</RunAfterDone>"
+                                     "<Version>%5</Version><Files>")
                           .arg((callerPath.isEmpty() ? caller() : callerPath).toHtmlEscaped(), server.base(),
                                QDir::toNativeSeparators(program.path() + QLatin1Char('/')).toHtmlEscaped(),
-                               runAfterDone.toHtmlEscaped());
+                               runAfterDone.toHtmlEscaped(), version);
         for (const Published &f : files) {
-            xml += QStringLiteral("<File><Path>%1</Path><Size>%2</Size><MD5>%3</MD5></File>")
+            xml += QStringLiteral("<File><Path>%1</Path><Size>%2</Size><MD5>%3</MD5>%4</File>")
                        .arg(f.path.toHtmlEscaped())
                        .arg(f.content.size())
-                       .arg(QString::fromLatin1(QCryptographicHash::hash(f.content, QCryptographicHash::Md5).toHex().toUpper()));
+                       .arg(digest(f.content, QCryptographicHash::Md5),
+                            withSha256 ? QStringLiteral("<SHA256>%1</SHA256>").arg(digest(f.content, QCryptographicHash::Sha256))
+                                       : QString());
             QStringList parts = f.path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
             for (QString &part : parts)
                 part = QString::fromLatin1(QUrl::toPercentEncoding(part));
@@ -114,8 +139,12 @@ struct Fixture {
         xml += QStringLiteral("</Files></ZLUpdate>\n");
         const QString path = file(UpdateFiles::manifestName());
         writeFile(path, xml.toUtf8());
+        writeFile(signedManifest(), xml.toUtf8());
+        writeFile(signature(), UpdateSignature::sign(xml.toUtf8(), publisher.secretKey));
         return path;
     }
+    QString signedManifest() const { return file(UpdateFiles::signedManifestName()); }
+    QString signature() const { return UpdateSignature::signatureFile(signedManifest()); }
 
     QStringList texts() const
     {
@@ -147,6 +176,10 @@ private slots:
     void retryStartsOverWithResetProgress();
     void refusedManifest_data();
     void refusedManifest();
+    void refusedUpdate_data();
+    void refusedUpdate();
+    void replacedFileRefused_data();
+    void replacedFileRefused();
     void onlyTheCallerIsStarted_data();
     void onlyTheCallerIsStarted();
     void cancelOnFinishPage();
@@ -154,6 +187,7 @@ private slots:
     void runningCopyNotStopped();
     void commandLine_data();
     void commandLine();
+    void publisherCommandLine();
 };
 
 void TestUpdater::pagesWithNothingToDownload()
@@ -278,7 +312,11 @@ void TestUpdater::failedDownloadRefusedAnswerNo()
     QCOMPARE(fx.shown.size(), 1);
     QCOMPARE(fx.shown.at(0).kind, UpdMsg::Question);
     QCOMPARE(fx.shown.at(0).caption, QStringLiteral("是否重试？"));
-    QCOMPARE(fx.shown.at(0).text, QStringLiteral("不能下载文件，是否重试？"));
+    // A file that arrived whole but with other bytes is named, and why.
+    QCOMPARE(fx.shown.at(0).text, kind == QLatin1String("tampered")
+                                      ? QStringLiteral("文件“data.txt”与升级清单中的 SHA-256 校验值不符，可能已被替换，不会安装。\n"
+                                                       "不能下载文件，是否重试？")
+                                      : QStringLiteral("不能下载文件，是否重试？"));
     QVERIFY(w.usCancel);
     QVERIFY(!w.FHasDown);
     QCOMPARE(w.clist->item(0)->checkState(), Qt::Checked);
@@ -342,10 +380,119 @@ void TestUpdater::refusedManifest()
     QVERIFY(QFile::link(outside.path(), fx.file(QStringLiteral("out"))));
     TfrmMain w;
     QVERIFY(!w.Start(fx.manifest({{QStringLiteral("ok.txt"), "ok"}, {path, kNewProgram}})));
-    QCOMPARE(fx.texts(), QStringList{QStringLiteral("XML配置文件格式错误，程序将关闭！")});
+    QCOMPARE(fx.texts(), QStringList{QStringLiteral("升级清单中的文件路径“%1”指向程序文件夹以外，已拒绝本次升级，没有下载或替换任何文件。").arg(path)});
     QVERIFY(fx.server.requests.isEmpty());
     QVERIFY(QDir(outside.path()).isEmpty());
     QVERIFY(fx.started.isEmpty());
+}
+
+void TestUpdater::refusedUpdate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("correctly signed") << "signed" << "";
+    QTest::newRow("unsigned") << "unsigned" << UpdateSignature::refusal(UpdateSignature::Result::NoSignature);
+    QTest::newRow("signature file empty") << "empty" << UpdateSignature::refusal(UpdateSignature::Result::NoSignature);
+    QTest::newRow("no signed manifest") << "nosigned" << UpdateSignature::refusal(UpdateSignature::Result::NoSignature);
+    QTest::newRow("wrongly signed") << "garbage" << UpdateSignature::refusal(UpdateSignature::Result::Malformed);
+    QTest::newRow("signed by another key") << "otherkey" << UpdateSignature::refusal(UpdateSignature::Result::Invalid);
+    QTest::newRow("manifest replaced after signing") << "replaced" << UpdateSignature::refusal(UpdateSignature::Result::Invalid);
+    QTest::newRow("company key is no key") << "badkey" << UpdateSignature::refusal(UpdateSignature::Result::NoKey);
+    QTest::newRow("downgrade") << "downgrade"
+                               << QStringLiteral("升级清单的版本（0.0.9）低于已安装的版本（%1.%2.%3），拒绝降级，没有下载或替换任何文件。")
+                                      .arg(ZELKO_VERSION_MAJOR).arg(ZELKO_VERSION_MINOR).arg(ZELKO_VERSION_RELEASE);
+    QTest::newRow("path leaving the program folder") << "path"
+                                                     << QStringLiteral("升级清单中的文件路径“../Zelko”指向程序文件夹以外，已拒绝本次升级，没有下载或替换任何文件。");
+}
+
+// Only a manifest signed with the trusted key and not older than the
+// installation is taken; anything else is refused before a file is fetched,
+// with the reason, and the installation stays as it was.
+void TestUpdater::refusedUpdate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    Fixture fx;
+    if (kind == QLatin1String("downgrade"))
+        fx.version = QStringLiteral("9");
+    const QString path = kind == QLatin1String("path") ? QStringLiteral("../Zelko") : QStringLiteral("Zelko");
+    const QString handover = fx.manifest({{path, kNewProgram}, {QStringLiteral("data.txt"), kData}});
+    if (kind == QLatin1String("unsigned"))
+        QVERIFY(QFile::remove(fx.signature()));
+    else if (kind == QLatin1String("empty"))
+        writeFile(fx.signature(), "");
+    else if (kind == QLatin1String("nosigned"))
+        QVERIFY(QFile::remove(fx.signedManifest()));
+    else if (kind == QLatin1String("garbage"))
+        writeFile(fx.signature(), "AAAA\n");
+    else if (kind == QLatin1String("otherkey"))
+        writeFile(fx.signature(), UpdateSignature::sign(readFile(fx.signedManifest()), UpdateSignature::makeKeyPair().secretKey));
+    else if (kind == QLatin1String("replaced"))
+        writeFile(fx.signedManifest(), readFile(fx.signedManifest()).replace("/files/", "/evil/"));
+    else if (kind == QLatin1String("badkey"))
+        writeFile(fx.file(QStringLiteral("setting.ini")), "[system]\nupdatekey=AAAA\n");
+
+    TfrmMain w;
+    w.SetUnattended(true);
+    if (why.isEmpty()) {
+        QVERIFY(w.Start(handover));
+        w.show();
+        QTRY_VERIFY(w.IsFinished());
+        QCOMPARE(readFile(fx.caller()), kNewProgram);
+        QCOMPARE(readFile(fx.file(QStringLiteral("data.txt"))), kData);
+        QCOMPARE(fx.started.size(), 1);
+        QVERIFY(fx.shown.isEmpty());
+        return;
+    }
+    QVERIFY(!w.Start(handover));
+    QCOMPARE(fx.texts(), QStringList{why});
+    QVERIFY(fx.server.requests.isEmpty());
+    QCOMPARE(readFile(fx.caller()), QByteArray("old program"));
+    QVERIFY(!QFile::exists(fx.file(QStringLiteral("data.txt"))));
+    QVERIFY(fx.started.isEmpty());
+    QVERIFY(fx.stopped.isEmpty());
+    QVERIFY(fx.leftovers().isEmpty());
+}
+
+void TestUpdater::replacedFileRefused_data()
+{
+    QTest::addColumn<bool>("withSha256");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("SHA-256 listed") << true << "文件“Zelko”与升级清单中的 SHA-256 校验值不符，可能已被替换，不会安装。";
+    QTest::newRow("MD5 only") << false << "文件“Zelko”与升级清单中的 MD5 校验值不符，可能已被替换，不会安装。";
+}
+
+// A served file that is not the one the signed manifest lists installs
+// nothing. With a SHA-256 digest listed, the MD5 no longer decides: the
+// replacement here is even given the MD5 of the listed entry.
+void TestUpdater::replacedFileRefused()
+{
+    QFETCH(bool, withSha256);
+    QFETCH(QString, why);
+    Fixture fx;
+    fx.withSha256 = withSha256;
+    QByteArray forged = kNewProgram;
+    forged[5] = 'X';
+    fx.server.set(QStringLiteral("/files/Zelko"), forged);
+    QString handover = fx.manifest({{QStringLiteral("Zelko"), kNewProgram}, {QStringLiteral("data.txt"), kData}});
+    if (withSha256) {
+        // The listed MD5 is the forged file's: only the SHA-256 tells them apart.
+        QByteArray xml = readFile(fx.signedManifest());
+        xml.replace(digest(kNewProgram, QCryptographicHash::Md5).toLatin1(), digest(forged, QCryptographicHash::Md5).toLatin1());
+        writeFile(fx.signedManifest(), xml);
+        writeFile(fx.signature(), UpdateSignature::sign(xml, fx.publisher.secretKey));
+    }
+    TfrmMain w;
+    QVERIFY(w.Start(handover));
+    w.show();
+    fx.answers << false;    // no retry
+    QTest::mouseClick(w.btnNext, Qt::LeftButton);
+    QTRY_VERIFY(w.IsFinished());
+    QCOMPARE(fx.texts(), QStringList{why + QStringLiteral("\n不能下载文件，是否重试？")});
+    QCOMPARE(readFile(fx.caller()), QByteArray("old program"));
+    QVERIFY(!QFile::exists(fx.file(QStringLiteral("data.txt"))));
+    QVERIFY(fx.started.isEmpty());
+    QVERIFY(fx.leftovers().isEmpty());
 }
 
 void TestUpdater::onlyTheCallerIsStarted_data()
@@ -456,36 +603,48 @@ void TestUpdater::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<bool>("signedCopy");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no argument") << QStringList() << QByteArray() << 1 << "请提供足够的参数以便程序运行！";
-    QTest::newRow("blank argument") << QStringList{QStringLiteral("  ")} << QByteArray() << 0 << "";
-    QTest::newRow("missing file") << QStringList{QStringLiteral("missing.xml")} << QByteArray() << 1
+    QTest::newRow("no argument") << QStringList() << QByteArray() << false << 1 << "请提供足够的参数以便程序运行！";
+    QTest::newRow("blank argument") << QStringList{QStringLiteral("  ")} << QByteArray() << false << 0 << "";
+    QTest::newRow("missing file") << QStringList{QStringLiteral("missing.xml")} << QByteArray() << false << 1
                                   << "不能打开XML配置文件，程序将关闭！";
-    QTest::newRow("not xml") << QStringList{QStringLiteral("m.xml")} << QByteArray("Version=2") << 1
+    QTest::newRow("not xml") << QStringList{QStringLiteral("m.xml")} << QByteArray("Version=2") << true << 1
                              << "不能打开XML配置文件，程序将关闭！";
     QTest::newRow("bad size") << QStringList{QStringLiteral("m.xml")}
                               << QByteArray("<r><LocalLocation>.</LocalLocation><Files><F><Path>a</Path><Size>x</Size>"
                                             "<MD5>0123456789ABCDEF0123456789ABCDEF</MD5></F></Files></r>")
-                              << 1 << "XML配置文件格式错误，程序将关闭！";
-    QTest::newRow("no folder") << QStringList{QStringLiteral("m.xml")} << QByteArray("<r><Files/></r>") << 1
-                               << "XML配置文件格式错误，程序将关闭！";
+                              << true << 1 << "XML配置文件格式错误，程序将关闭！";
+    QTest::newRow("no folder") << QStringList{QStringLiteral("m.xml")} << QByteArray("<r><Version>90000</Version><Files/></r>")
+                               << true << 1 << "XML配置文件格式错误，程序将关闭！";
+    QTest::newRow("unsigned") << QStringList{QStringLiteral("m.xml")} << QByteArray("<r><Version>90000</Version><Files/></r>")
+                              << false << 1 << UpdateSignature::refusal(UpdateSignature::Result::NoSignature);
 }
 
 void TestUpdater::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, manifest);
+    QFETCH(bool, signedCopy);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     QTemporaryDir dir;
+    const UpdateSignature::KeyPair publisher = UpdateSignature::makeKeyPair();
+    trustKey(dir.path(), publisher.publicKey);
     if (!manifest.isEmpty())
         writeFile(dir.filePath(QStringLiteral("m.xml")), manifest);
+    if (signedCopy) {
+        const QString copy = dir.filePath(UpdateFiles::signedManifestName());
+        writeFile(copy, manifest);
+        writeFile(UpdateSignature::signatureFile(copy), UpdateSignature::sign(manifest, publisher.secretKey));
+    }
     QProcess p;
     p.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZELKO_UPDATE_UNATTENDED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZELKO_HOME"), dir.path());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZELKO_UPDATE_EXE), arguments);
     QVERIFY(p.waitForFinished(20000));
@@ -495,6 +654,59 @@ void TestUpdater::commandLine()
         QVERIFY2(!err.contains(QStringLiteral("：")), qPrintable(err));
     else
         QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+// The publisher's tools run without a display: a key pair whose private half
+// only its owner can read and that is never printed, and a signature that the
+// updater accepts with the public half.
+void TestUpdater::publisherCommandLine()
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto run = [&](const QStringList &arguments, QByteArray *out = nullptr) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZELKO_UPDATE_EXE), arguments);
+        if (!p.waitForFinished(20000))
+            return -1;
+        if (out)
+            *out = p.readAllStandardOutput() + p.readAllStandardError();
+        return p.exitCode();
+    };
+    QByteArray out;
+    QCOMPARE(run({QStringLiteral("--make-key"), QStringLiteral("--key"), QStringLiteral("publisher.key")}, &out), 0);
+    const QString key = dir.filePath(QStringLiteral("publisher.key"));
+    const QByteArray secret = readFile(key).trimmed();
+    const QByteArray publicKey = readFile(key + QStringLiteral(".pub")).trimmed();
+    QCOMPARE(QByteArray::fromBase64(secret).size(), 64);
+    QCOMPARE(UpdateSignature::decodePublicKey(QString::fromLatin1(publicKey)).size(), 32);
+    QCOMPARE(QFile::permissions(key) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+             QFileDevice::Permissions());
+    QVERIFY(out.contains("updatekey=" + publicKey));
+    QVERIFY(!out.contains(secret));
+    QVERIFY(!out.contains(secret.left(20)));
+    // An existing key is kept.
+    QCOMPARE(run({QStringLiteral("--make-key"), QStringLiteral("--key"), QStringLiteral("publisher.key")}), 1);
+    QCOMPARE(readFile(key).trimmed(), secret);
+
+    const QByteArray manifest = "<ZLUpdate><Version>90000</Version><Files/></ZLUpdate>\n";
+    writeFile(dir.filePath(QStringLiteral("ZLupdate.xml")), manifest);
+    QCOMPARE(run({QStringLiteral("--sign-manifest"), QStringLiteral("ZLupdate.xml"), QStringLiteral("--key"), key}, &out), 0);
+    QVERIFY(!out.contains(secret));
+    QCOMPARE(UpdateSignature::verify(manifest, readFile(dir.filePath(QStringLiteral("ZLupdate.xml.sig"))),
+                                     UpdateSignature::decodePublicKey(QString::fromLatin1(publicKey))),
+             UpdateSignature::Result::Valid);
+    // Without a key, or with both tools at once: the usage, and no signature.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ZLupdate.xml.sig"))));
+    QCOMPARE(run({QStringLiteral("--sign-manifest"), QStringLiteral("ZLupdate.xml")}), 1);
+    QCOMPARE(run({QStringLiteral("--make-key"), QStringLiteral("--sign-manifest"), QStringLiteral("ZLupdate.xml"),
+                  QStringLiteral("--key"), QStringLiteral("other.key")}), 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ZLupdate.xml.sig"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("other.key"))));
 }
 
 QTEST_MAIN(TestUpdater)
