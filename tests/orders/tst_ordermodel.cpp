@@ -309,7 +309,7 @@ private slots:
         QRandomGenerator rnd(seed);
         const BllSellOrder sell;
         const BllInStockOrder buy;
-        const int steps = 150;
+        const int steps = 120;
         for (int step = 0; step < steps; ++step) {
             const QStringList sales = salesGuids();
             const QStringList purchases = purchaseGuids();

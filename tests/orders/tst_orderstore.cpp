@@ -276,9 +276,15 @@ private slots:
         QVERIFY(sell.DeleteSellOrder(firstGuid).ok);
         auto [again, againGuid] = saveSale();
         QCOMPARE(again, first);
+        // An order with a receipt is not deleted; a receipt left by an older
+        // program for a deleted order keeps its number taken.
         QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO recvmm (OrderCode, RecvMM) VALUES (?, ?)"),
                                   {again, QStringLiteral("10")}) == 1);
+        QCOMPARE(sell.DeleteSellOrder(againGuid).error, TOrderError::HasReceipts);
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("DELETE FROM recvmm WHERE OrderCode = ?"), {again}) == 1);
         QVERIFY(sell.DeleteSellOrder(againGuid).ok);
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO recvmm (OrderCode, RecvMM) VALUES (?, ?)"),
+                                  {again, QStringLiteral("10")}) == 1);
         QCOMPARE(saveSale().first, code(QStringLiteral("CK"), QStringLiteral("0002")));
         auto [returned, returnedGuid] = saveSale();
         QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO SalesReturn (SalesReturnGUID, OrderCode) VALUES (?, ?)"),
