@@ -557,7 +557,6 @@ TOrderResult BllSellOrder::SaveNewSellOrder(TModelSellOrderEx &order, const TOrd
         d = normalised(d);
     }
     o.NeedPay = OrderTotals::receivable(o);
-    o.PayStatus = OrderTotals::receiptStatus(o.PayAmount, o.NeedPay);
     if (!options.autoNumber && o.OrderCode.isEmpty())
         return failedResult(TOrderError::NoCode);
 

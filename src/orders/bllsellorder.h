@@ -77,7 +77,7 @@ public:
     // ---- units of work
 
     // Saves a new order with its lines (NeedPay: what the lines, freight and
-    // other charges come to; PayStatus from it): the day's next number (written back
+    // other charges come to): the day's next number (written back
     // into order.OrderCode, unless options.autoNumber is off), a new GUID
     // where blank, CreateTime/AddUser (when not set) and UpdateTime/UpdateUser,
     // stock taken for every line (part number PModelReplace when set, else

@@ -24,6 +24,7 @@
 #include "customers/customerwindows.h"
 #include "orders/bllsellorder.h"
 #include "orders/ordernumber.h"
+#include "orders/ordertotals.h"
 #include "returns/bllsalereturn.h"
 #include "sales/bllsellqry.h"
 #include "sales/bllsellhistory.h"
@@ -601,7 +602,9 @@ private slots:
         QCOMPARE(f.BtnSubmit->text(), QStringLiteral("保存并打印"));
         QCOMPARE(f.Edtstatus->currentText(), QStringLiteral("已出库"));
         QVERIFY(!f.Edtstatus->isEnabled());
-        QVERIFY(f.BoxPayStatus->isEnabled());
+        // Money received changes only through receipts.
+        QVERIFY(!f.BoxPayStatus->isEnabled());
+        QVERIFY(!f.EdtPayed->isEnabled());
         QCOMPARE(f.ExcelGrid1->RowCount(), 2);
         QCOMPARE(f.ExcelGrid1->Cells(ColQuantity, 0), QStringLiteral("10"));
         QCOMPARE(f.ExcelGrid1->Cells(ColTaxAmount, 0), QStringLiteral("15"));
@@ -968,7 +971,22 @@ private slots:
         if (!open())
             return;
         addStock(QStringLiteral("LM358"), 100);
-        const QString guid = storeOrder(QStringLiteral("KH-1"), {{QStringLiteral("LM358"), 10}}, 5);
+        TModelSellOrderDetail d;
+        d.PModel = QStringLiteral("LM358");
+        d.PProductor = QStringLiteral("TI");
+        d.PPackage = QStringLiteral("SOP8");
+        d.PProductDate = QStringLiteral("2024");
+        d.StoreLocation = QStringLiteral("A1");
+        d.CompanyCode = QStringLiteral("S01");
+        d.PQuantity = 10;
+        d.PPrice = 5;
+        TModelSellOrderEx o;
+        o.CompanyCode = QStringLiteral("KH-1");
+        o.CompanyName = QStringLiteral("华芯电子");
+        o.Stocks << d;
+        OrderTotals::recalculate(o);
+        QVERIFY(BllSellOrder().SaveNewSellOrder(o).ok);
+        const QString guid = o.SalesOrderGUID;
         TModelRecvmm paid;
         paid.RecvMM = 50;
         QCOMPARE(BllSellQry().TakeReceipt(guid, paid), BllSellQry::ReceiptError::None);
