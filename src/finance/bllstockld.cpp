@@ -5,6 +5,7 @@
 #include "finance/financesql.h"
 #include "stock/bllsimpleic.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Store;
@@ -89,8 +90,12 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
         if (!std::isfinite(r.PQuantity) || !std::isfinite(r.Pprice) || text(r.Pmodel).isEmpty())
             return false;
     const BllSimpleIC ic;
+    // Items are locked in one fixed order, whatever the order of the rows.
+    QList<TFlowSource> ordered = sources;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const TFlowSource &a, const TFlowSource &b) { return a.icGuid < b.icGuid; });
     return inBatch(p, [&] {
-        for (const TFlowSource &source : sources) {
+        for (const TFlowSource &source : ordered) {
             if (source.icGuid.trimmed().isEmpty())
                 continue;
             const int same = itemAsLoaded(p, source);
