@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "schemadef.h"
+#include "storerules.h"
 #include "utils.h"
 
 #include <cmath>
@@ -118,6 +119,51 @@ bool fits(const QString &table, const QString &col, const QString &value)
 double amount(double value)
 {
     return std::isfinite(value) ? RoundFloat(4, value) : 0.0;
+}
+
+qint64 cents(double value)
+{
+    return std::llround(roundCents(value) * 100.0);
+}
+
+double roundCents(double value)
+{
+    return RoundFloat(2, amount(value));
+}
+
+QString centsSql(const QString &expression)
+{
+    // ROUND of a decimal (and SQLite's ROUND, which works on the value's
+    // decimal form) rounds half away from zero, as RoundFloat does.
+    return QStringLiteral("ROUND(COALESCE(%1, 0), 2)").arg(expression);
+}
+
+QString fingerprint(const QVariantList &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (const QVariant &v : values) {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            parts << QString::number(amount(v.toDouble()), 'f', 4);
+            break;
+        case QMetaType::QDateTime:
+            parts << v.toDateTime().toString(Qt::ISODateWithMs);
+            break;
+        case QMetaType::QDate:
+            parts << v.toDate().toString(Qt::ISODate);
+            break;
+        default:
+            parts << (v.isNull() ? QString() : v.toString());
+        }
+    }
+    return parts.join(QChar(0x1F));
+}
+
+QString changedMeanwhile()
+{
+    return QStringLiteral("该单据已被其他操作修改，请重新打开后再修改");
 }
 
 QString readText(const QVariant &v)

@@ -2,6 +2,7 @@
 
 #include "app/store.h"
 #include "finance/financesql.h"
+#include "orders/bllinstockorder.h"
 
 #include <cmath>
 
@@ -11,15 +12,25 @@ namespace {
 const QString kTable = QStringLiteral("paymm");
 }
 
-bool BllPaymm::AddPays(TModelPaymmList &rows) const
+bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loadedOrders, bool *changed) const
 {
     TBaseDbMrg *p = pool();
+    if (changed)
+        *changed = false;
     if (!p || rows.isEmpty())
         return false;
     for (const TModelPaymm &r : rows)
         if (!std::isfinite(r.TotalAmount) || !std::isfinite(r.Pquantity) || !std::isfinite(r.PPrice))
             return false;
     return inBatch(p, [&] {
+        // The orders the payment was made from must still be as loaded.
+        for (auto it = loadedOrders.cbegin(); it != loadedOrders.cend(); ++it) {
+            if (BllInStockOrder().Fingerprint(it.key(), true) != it.value()) {
+                if (changed)
+                    *changed = true;
+                return false;
+            }
+        }
         for (TModelPaymm &r : rows) {
             r.Userid = CurrentUserID;
             r.Username = CurrentUserName;

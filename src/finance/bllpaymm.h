@@ -4,6 +4,7 @@
 #include "model/modelpaymm.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 class TPoolQuery;
@@ -28,7 +29,12 @@ public:
     // amount without quantity and price stays). On success each row's ID is
     // set. False for an empty list, an amount that is not finite, or a
     // failed insert.
-    bool AddPays(TModelPaymmList &rows) const;
+    // loadedOrders: the purchase orders the rows were made from, by number,
+    // with their fingerprint as the window loaded them
+    // (BllInStockOrder::Fingerprint): when one is gone or changed since,
+    // nothing is written and *changed (when given) is set.
+    bool AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loadedOrders = {},
+                 bool *changed = nullptr) const;
     // Deletes the row; false when the statement failed or no row had the id.
     bool DelPay(int id) const;
 

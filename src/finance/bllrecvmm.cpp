@@ -1,6 +1,8 @@
 #include "finance/bllrecvmm.h"
 
 #include "app/store.h"
+#include "app/storerules.h"
+#include "orders/bllsellorder.h"
 #include "finance/financesql.h"
 
 #include <cmath>
@@ -69,6 +71,46 @@ bool BllRecvmm::AddRecv(TModelRecvmm &value) const
 bool BllRecvmm::Receive(TModelRecvmm &value, const std::function<bool()> &withOrder) const
 {
     return inBatch(pool(), [&] { return AddRecv(value) && (!withOrder || withOrder()); });
+}
+
+TOrderResult BllRecvmm::SaveNewSellOrder(TModelSellOrderEx &order, const TOrderSaveOptions &options,
+                                         const QString &remark) const
+{
+    const BllSellOrder orders;
+    const double received = Store::amount(order.PayAmount);
+    TModelSellOrderEx o = order;
+    o.PayAmount = 0;
+    TOrderResult result;
+    const bool ok = inBatch(pool(), [&] {
+        result = orders.SaveNewSellOrder(o, options);
+        if (!result.ok)
+            return false;
+        if (Store::cents(received) <= 0)
+            return true;
+        TModelRecvmm r;
+        r.Customer = o.CompanyName;
+        r.OrderCode = o.OrderCode;
+        r.TotalAmount = o.NeedPay;
+        r.Recved = 0;
+        r.RecvMM = received;
+        r.remark = remark;
+        r.PayMethod = OrderCodes::payMethodText(o.PayMethod);
+        r.paycurrency = OrderCodes::currencyText(o.PayCurrency);
+        TReceiptState state;
+        if (!Receive(r, [&] { return orders.AddReceipt(o.SalesOrderGUID, received, &state); }))
+            return false;
+        o.PayAmount = state.payAmount;
+        o.PayStatus = state.payStatus;
+        return true;
+    });
+    if (!ok) {
+        result.ok = false;
+        if (result.error == TOrderError::None)
+            result.error = TOrderError::Database;
+        return result;
+    }
+    order = o;
+    return result;
 }
 
 QString BllRecvmm::ListSql(const SqlDialect &d, const TRecvCriteria &c, QVariantList *params)

@@ -7,6 +7,8 @@
 // list reads them back as numbers through the dialect, so amounts of any
 // size compare, sort and sum as numbers.
 #include "model/modelrecvmm.h"
+#include "model/modelsellorder.h"
+#include "orders/ordertypes.h"
 
 #include <QDate>
 #include <QString>
@@ -38,6 +40,15 @@ public:
     // AddRecv and then withOrder (the order's relative received-amount
     // update) as one transaction: both or neither.
     bool Receive(TModelRecvmm &value, const std::function<bool()> &withOrder) const;
+
+    // Saves a new sales order (BllSellOrder::SaveNewSellOrder) whose
+    // PayAmount is what was received with it: the order is stored with
+    // nothing received and that amount becomes its first receipt (the
+    // order's customer, number, receivable, method and currency, remark),
+    // all in one transaction (joining a running one). The received amount
+    // of an order changes only through its receipts.
+    TOrderResult SaveNewSellOrder(TModelSellOrderEx &order, const TOrderSaveOptions &options,
+                                  const QString &remark) const;
 
     // The receipt list into q: ID, Customer, OrderCode, TotalAmount, Recved,
     // RecvMM (the three as numbers), Userid, Username, remark, CreateTime,

@@ -1,9 +1,11 @@
 #include "finance/bllstockld.h"
 
 #include "app/store.h"
+#include "app/storerules.h"
 #include "finance/financesql.h"
 #include "stock/bllsimpleic.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Store;
@@ -38,18 +40,70 @@ TModelsimpleIC stockItem(const TModelStockLD &r, const QString &location, double
     return v;
 }
 
+// Whether the stock item is still as the window loaded it: 1 yes, 0 no
+// (changed or gone), -1 failed. Its row stays locked to the end of the
+// transaction.
+int itemAsLoaded(TBaseDbMrg *p, const TFlowSource &source)
+{
+    const int locked = p->ExecAnSql(QStringLiteral("UPDATE ic SET PQuantity = PQuantity WHERE ICGUID = ?"),
+                                    {source.icGuid});
+    if (locked <= 0)
+        return locked;
+    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("FlowSourceItem"),
+                                        QStringLiteral("SELECT PModel, PProductor, PPackage, PProductDate, "
+                                                       "StoreLocation, CompanyCode, PQuantity FROM ic WHERE ICGUID = ?"),
+                                        {source.icGuid});
+    int same = q->isOpen() ? 0 : -1;
+    if (q->isOpen() && q->recordCount() > 0) {
+        const Row r(*q, 0);
+        TModelsimpleIC now;
+        now.PModel = r.text(QStringLiteral("PModel"));
+        now.PProductor = r.text(QStringLiteral("PProductor"));
+        now.PPackage = r.text(QStringLiteral("PPackage"));
+        now.PProductDate = r.text(QStringLiteral("PProductDate"));
+        now.StoreLocation = r.text(QStringLiteral("StoreLocation"));
+        now.CompanyCode = r.text(QStringLiteral("CompanyCode"));
+        now.PQuantity = r.amount(QStringLiteral("PQuantity"));
+        same = BllStockLD::ItemFingerprint(now) == source.fingerprint ? 1 : 0;
+    }
+    q->close();
+    return same;
+}
+
 } // namespace
 
-bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)> &fault) const
+QString BllStockLD::ItemFingerprint(const TModelsimpleIC &item)
+{
+    return fingerprint({text(item.PModel), text(item.PProductor), text(item.PPackage), text(item.PProductDate),
+                        text(item.StoreLocation), text(item.CompanyCode), amount(item.PQuantity)});
+}
+
+bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)> &fault,
+                          const QList<TFlowSource> &sources, bool *changed) const
 {
     TBaseDbMrg *p = pool();
+    if (changed)
+        *changed = false;
     if (!p || rows.isEmpty())
         return false;
     for (const TModelStockLD &r : rows)
         if (!std::isfinite(r.PQuantity) || !std::isfinite(r.Pprice) || text(r.Pmodel).isEmpty())
             return false;
     const BllSimpleIC ic;
+    // Items are locked in one fixed order, whatever the order of the rows.
+    QList<TFlowSource> ordered = sources;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const TFlowSource &a, const TFlowSource &b) { return a.icGuid < b.icGuid; });
     return inBatch(p, [&] {
+        for (const TFlowSource &source : ordered) {
+            if (source.icGuid.trimmed().isEmpty())
+                continue;
+            const int same = itemAsLoaded(p, source);
+            if (same == 0 && changed)
+                *changed = true;
+            if (same != 1)
+                return false;
+        }
         for (int i = 0; i < rows.size(); ++i) {
             TModelStockLD &r = rows[i];
             const double quantity = amount(r.PQuantity);

@@ -4,6 +4,7 @@
 // moves the stock (through BllSimpleIC) and records each row, all in one
 // transaction of the pool: when any row fails, neither stock nor stockLD
 // changes.
+#include "model/modelsimpleic.h"
 #include "model/modelstockld.h"
 
 #include <QDate>
@@ -23,9 +24,21 @@ struct TFlowCriteria {
     QDate toDay;            // ... to the end of toDay
 };
 
+// A row filled from a stored stock item (the goods flow opened from the stock
+// list): the item and its fingerprint as the window loaded it. A blank
+// icGuid: the row was typed, nothing to compare.
+struct TFlowSource {
+    QString icGuid;
+    QString fingerprint;    // BllStockLD::ItemFingerprint of the item as loaded
+};
+
 class BllStockLD
 {
 public:
+    // What a flow compares of the stock item it was filled from: identity
+    // and quantity (Store::fingerprint).
+    static QString ItemFingerprint(const TModelsimpleIC &item);
+
     // For every row in order: takes PQuantity out of the stock item with the
     // row's identity at StoreLocation (cost = Pprice, description =
     // Description), puts it into the same item at TargetLocation when that
@@ -34,7 +47,11 @@ public:
     // joining a running one. fault (for tests) is asked with the row's
     // index after its stock moved and before its record is written, and
     // fails the registration when it answers true. On success each row's ID is set.
-    bool AddFlows(TModelStockLDList &rows, const std::function<bool(int row)> &fault = {}) const;
+    // sources: the stock items the rows were filled from (blank entries
+    // compare nothing): when one is gone or no longer as the window loaded
+    // it, nothing is registered and *changed (when given) is set.
+    bool AddFlows(TModelStockLDList &rows, const std::function<bool(int row)> &fault = {},
+                  const QList<TFlowSource> &sources = {}, bool *changed = nullptr) const;
     // Deletes the record (stock is not moved back); false when the statement
     // failed or no row had the id.
     bool DelFlow(int id) const;

@@ -3,6 +3,7 @@
 #include "accounts/windows.h"
 #include "app/msgbox.h"
 #include "app/store.h"
+#include "app/storerules.h"
 #include "controls/excelgrid.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"
@@ -149,6 +150,7 @@ void TLiuaddform::ClearAll()
     ExcelGrid1->CloseEditing();
     ExcelGrid1->Clear();
     ExcelGrid1->SetRowCount(0);
+    m_sourceItems.clear();
     ExcelGrid1->SetRowCount(DefaultRows);
     m_filling = false;
     m_dirty = false;
@@ -171,6 +173,7 @@ void TLiuaddform::SetStockRows(const TModelsimpleICList &items)
         ExcelGrid1->SetCells(ColPrice, r, FinanceEntry::NumberText(listPrice ? v.PPrice : 0));
         ExcelGrid1->SetCells(ColLocation, r, v.StoreLocation);
     }
+    m_sourceItems = items;
     m_filling = false;
     m_dirty = false;
 }
@@ -237,6 +240,23 @@ bool TLiuaddform::GridFlows(TModelStockLDList *out, QString *error) const
     return true;
 }
 
+QList<TFlowSource> TLiuaddform::GridSources() const
+{
+    QList<TFlowSource> out;
+    for (int r = 0; r < m_sourceItems.size() && r < ExcelGrid1->RowCount(); ++r) {
+        const TModelsimpleIC &v = m_sourceItems.at(r);
+        const auto same = [&](int col, const QString &value) {
+            return Store::text(ExcelGrid1->Cells(col, r)) == Store::text(value);
+        };
+        if (v.ICGUID.isEmpty() || !same(ColModel, v.PModel) || !same(ColProductor, v.PProductor)
+            || !same(ColPackage, v.PPackage) || !same(ColProductDate, v.PProductDate)
+            || !same(ColCompanyCode, v.CompanyCode) || !same(ColLocation, v.StoreLocation))
+            continue;
+        out << TFlowSource{v.ICGUID, BllStockLD::ItemFingerprint(v)};
+    }
+    return out;
+}
+
 bool TLiuaddform::save(bool confirm)
 {
     ExcelGrid1->CloseEditing();
@@ -252,9 +272,13 @@ bool TLiuaddform::save(bool confirm)
     }
     if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定要执行货物流动吗？"), this))
         return false;
-    if (!BllStockLD().AddFlows(rows, flowFault)) {
+    bool changed = false;
+    if (!BllStockLD().AddFlows(rows, flowFault, GridSources(), &changed)) {
+        // Everything typed stays.
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
-                     QStringLiteral("货物流动登记失败，库存和货物流动记录都没有改变"), this);
+                     changed ? Store::changedMeanwhile()
+                             : QStringLiteral("货物流动登记失败，库存和货物流动记录都没有改变"),
+                     this);
         return false;
     }
     m_dirty = false;

@@ -4,6 +4,7 @@
 // movements are one unit: all rows or nothing.
 #include "accounts/baseform.h"
 #include "model/modelsimpleic.h"
+#include "finance/bllstockld.h"
 #include "model/modelstockld.h"
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     // The rows to register: those with a part number and a quantity other
     // than 0. False with the fault in *error when a number does not read.
     bool GridFlows(TModelStockLDList *out, QString *error) const;
+    // The stock items of the rows that still name the item they were filled
+    // from (the flow is refused when one changed meanwhile).
+    QList<TFlowSource> GridSources() const;
     bool IsDirty() const { return m_dirty; }
 
 public slots:
@@ -65,6 +69,8 @@ protected:
 private:
     void lookUpCustomer(const QString &code);
     bool save(bool confirm);
+    // The stock items SetStockRows filled the grid rows from (by row).
+    TModelsimpleICList m_sourceItems;
     bool m_dirty = false;
     bool m_filling = false;
 };

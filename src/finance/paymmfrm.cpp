@@ -1,9 +1,11 @@
 #include "finance/paymmfrm.h"
 
 #include "app/msgbox.h"
+#include "app/storerules.h"
 #include "controls/excelgrid.h"
 #include "finance/bllpaymm.h"
 #include "finance/financeentry.h"
+#include "orders/bllinstockorder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +95,7 @@ void TPaymmFrm::ClearRows()
     ExcelGrid1->SetRowCount(0);
     ExcelGrid1->SetRowCount(DefaultRows);
     m_orderCodes.clear();
+    m_loadedOrders.clear();
     m_dirty = false;
 }
 
@@ -112,6 +115,9 @@ void TPaymmFrm::SetRows(const TModelPaymmList &rows)
         ExcelGrid1->SetCells(ColProvider, r, p.Provider);
         ExcelGrid1->SetCells(ColRemark, r, p.remark);
         m_orderCodes << p.OrderCode;
+        // The order as it is now: the payment is refused if it changes before saving.
+        if (!p.OrderCode.trimmed().isEmpty() && !m_loadedOrders.contains(p.OrderCode.trimmed()))
+            m_loadedOrders.insert(p.OrderCode.trimmed(), BllInStockOrder().Fingerprint(p.OrderCode));
         ExcelGrid1->SetObjects(ColModel, r, m_orderCodes.size());
     }
     m_filling = false;
@@ -166,8 +172,11 @@ bool TPaymmFrm::save(bool confirm)
     }
     if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定付款吗？"), this))
         return false;
-    if (!BllPaymm().AddPays(rows)) {
-        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("保存失败，没有保存任何支付记录"), this);
+    bool changed = false;
+    if (!BllPaymm().AddPays(rows, m_loadedOrders, &changed)) {
+        // Everything typed stays.
+        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
+                     changed ? Store::changedMeanwhile() : QStringLiteral("保存失败，没有保存任何支付记录"), this);
         return false;
     }
     m_dirty = false;

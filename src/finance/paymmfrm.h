@@ -4,6 +4,8 @@
 #include "accounts/baseform.h"
 #include "model/modelpaymm.h"
 
+#include <QHash>
+
 class QPushButton;
 class TExcelGrid;
 
@@ -41,6 +43,8 @@ public slots:
 private:
     bool save(bool confirm);
     QStringList m_orderCodes;   // per filled row (cell object of column 0 = index + 1)
+    // The purchase orders the rows were filled from, as loaded (number -> fingerprint).
+    QHash<QString, QString> m_loadedOrders;
     bool m_dirty = false;
     bool m_filling = false;
 };

@@ -247,6 +247,15 @@ QString lineKey(const TModelInstockOrderDetail &d)
     return guidKey(d.InStockDetailGUID);
 }
 
+// The order as a change compares it: header and lines as they are stored.
+QString fingerprintOf(const TModelInstockEx &o)
+{
+    QList<Columns> lines;
+    for (const TModelInstockOrderDetail &d : o.Stocks)
+        lines << lineColumns(normalised(d));
+    return fingerprint(headerColumns(normalised(o)), lines);
+}
+
 int lockHeader(TBaseDbMrg *p, const QString &guid)
 {
     return p->ExecAnSql(QStringLiteral("UPDATE InStockOrder SET UpdateUserID = ?, UpdateTime = ? WHERE InStockGUID = ?"),
@@ -433,6 +442,19 @@ TModelInstockEx BllInStockOrder::GetOrderByCode(const QString &orderCode) const
     return o;
 }
 
+QString BllInStockOrder::Fingerprint(const QString &orderCode, bool lockFirst) const
+{
+    TBaseDbMrg *p = Store::pool();
+    TModelInstockEx o;
+    bool found = false;
+    if (!p || orderCode.trimmed().isEmpty() || !readOrder(p, QStringLiteral("OrderCode"), orderCode.trimmed(), &o, &found)
+        || !found)
+        return {};
+    if (lockFirst && (lockHeader(p, o.InStockGUID) != 1 || !readOrder(p, kKey, o.InStockGUID, &o, &found) || !found))
+        return {};
+    return fingerprintOf(o);
+}
+
 bool BllInStockOrder::AddOrder(TModelInstockEx &order) const
 {
     TBaseDbMrg *p = Store::pool();
@@ -563,6 +585,12 @@ TOrderResult BllInStockOrder::SaveChangedInStockOrder(const TModelInstockEx &loa
         bool found = false;
         if (!readOrder(p, kKey, guid, &stored, &found) || !found)
             return false;
+        // A payment or another workstation changed the order since the
+        // window loaded it: the window's lines and amounts are stale.
+        if (fingerprintOf(stored) != fingerprintOf(was)) {
+            error = TOrderError::Changed;
+            return false;
+        }
         o.WithoutStock = stored.WithoutStock;
         lines = mergeLines(was.Stocks, o.Stocks, stored.Stocks, lineKey, sameLine);
         if (!UpdateMainOrder(o, was))

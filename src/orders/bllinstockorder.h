@@ -42,6 +42,10 @@ public:
     // The order with its lines; empty (blank GUID, no lines) when there is none.
     TModelInstockEx GetOrder(const QString &OrderGuid) const;
     TModelInstockEx GetOrderByCode(const QString &orderCode) const;
+    // The order with this number as a change compares it (header and lines,
+    // Store::fingerprint); empty when there is none. lockFirst locks its
+    // header for the rest of the running transaction before reading.
+    QString Fingerprint(const QString &orderCode, bool lockFirst = false) const;
 
     // Header and lines in one transaction, as they are (no number, no stock).
     bool AddOrder(TModelInstockEx &order) const;
@@ -56,7 +60,9 @@ public:
     // options.moveStock is off: the order is marked WithoutStock), log
     // "新增入库单完成" + number.
     TOrderResult SaveNewInStockOrder(TModelInstockEx &order, const TOrderSaveOptions &options = {}) const;
-    // Changed order (lines matched by GUID against the order as loaded):
+    // Changed order (lines matched by GUID against the order as loaded;
+    // refused with TOrderError::Changed when the stored order is no longer
+    // the loaded one):
     // header columns changed, lines stored in the new order, stock moved by
     // the differences, log "修改入库单完成" + number.
     TOrderResult SaveChangedInStockOrder(const TModelInstockEx &loaded, TModelInstockEx &changed,

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "orders/ordernumber.h"
 #include "orders/orderstock.h"
+#include "orders/ordertotals.h"
 #include "orders/orderunit_p.h"
 
 using namespace OrderUnit;
@@ -260,19 +261,13 @@ bool readOrder(TBaseDbMrg *p, const QString &where, const QVariant &key, TModelS
     return linesOk;
 }
 
-bool sameLine(const TModelSellOrderDetail &a, const TModelSellOrderDetail &b)
+// The order as a change compares it: header and lines as they are stored.
+QString fingerprintOf(const TModelSellOrderEx &o)
 {
-    return a.PModel == b.PModel && a.PModelReplace == b.PModelReplace && a.PProductor == b.PProductor
-           && a.PProductDate == b.PProductDate && a.PPackage == b.PPackage && a.Punit == b.Punit
-           && sameAmount(a.PQuantity, b.PQuantity) && sameAmount(a.PCostPrice, b.PCostPrice)
-           && sameAmount(a.PPrice, b.PPrice) && a.StoreLocation == b.StoreLocation && a.CompanyCode == b.CompanyCode
-           && sameAmount(a.PaymentAmount, b.PaymentAmount) && sameAmount(a.PaymentTaxAmount, b.PaymentTaxAmount)
-           && a.PRemark == b.PRemark;
-}
-
-QString lineKey(const TModelSellOrderDetail &d)
-{
-    return guidKey(d.SalesOrderDetailGUID);
+    QList<Columns> lines;
+    for (const TModelSellOrderDetail &d : o.Stocks)
+        lines << lineColumns(normalised(d));
+    return fingerprint(headerColumns(normalised(o)), lines);
 }
 
 // Locks the header row for the rest of the transaction (and records who
@@ -283,13 +278,25 @@ int lockHeader(TBaseDbMrg *p, const QString &guid)
                         {CurrentUserID, QDateTime::currentDateTime(), guid});
 }
 
+// Whether receipts were written for the order: 1 yes, 0 no, -1 failed.
+int receiptsOf(TBaseDbMrg *p, const QString &orderCode)
+{
+    TPoolQuery *q = p->OpenNamedDataset(
+        QStringLiteral("SellOrderHasReceipts"),
+        p->dialect().limited(QStringLiteral("SELECT ID FROM recvmm WHERE OrderCode = ?"), 1), {orderCode});
+    const int found = !q->isOpen() ? -1 : q->recordCount() > 0 ? 1 : 0;
+    q->close();
+    return found;
+}
+
 // Money is settled to the cent: an order whose received amount reaches its
 // receivable once both are rounded to the cent is fully received.
 bool recomputeStatus(TBaseDbMrg *p, const QString &guid)
 {
-    return p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET PayStatus = CASE "
-                                       "WHEN ROUND(COALESCE(PayAmount, 0), 2) >= ROUND(COALESCE(NeedPay, 0), 2) THEN 1 "
-                                       "WHEN ROUND(COALESCE(PayAmount, 0), 2) > 0 THEN 3 ELSE 2 END WHERE SalesOrderGUID = ?"),
+    const QString paid = Store::centsSql(QStringLiteral("PayAmount"));
+    return p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET PayStatus = CASE WHEN %1 >= %2 THEN 1 "
+                                       "WHEN %1 > 0 THEN 3 ELSE 2 END WHERE SalesOrderGUID = ?")
+                            .arg(paid, Store::centsSql(QStringLiteral("NeedPay"))),
                         {guid})
            == 1;
 }
@@ -549,6 +556,7 @@ TOrderResult BllSellOrder::SaveNewSellOrder(TModelSellOrderEx &order, const TOrd
         d.SalesOrderGUID = o.SalesOrderGUID;
         d = normalised(d);
     }
+    o.NeedPay = OrderTotals::receivable(o);
     if (!options.autoNumber && o.OrderCode.isEmpty())
         return failedResult(TOrderError::NoCode);
 
@@ -606,6 +614,10 @@ TOrderResult BllSellOrder::SaveChangedSellOrder(const TModelSellOrderEx &loaded,
         d.SalesOrderGUID = guid;
         d = normalised(d);
     }
+    // Money received changes only through receipts; the receivable is what
+    // the lines, freight and other charges come to.
+    o.PayAmount = was.PayAmount;
+    o.NeedPay = OrderTotals::receivable(o);
 
     if (o.OrderCode.isEmpty())
         o.OrderCode = was.OrderCode;
@@ -625,8 +637,14 @@ TOrderResult BllSellOrder::SaveChangedSellOrder(const TModelSellOrderEx &loaded,
         bool found = false;
         if (!readOrder(p, kKey, guid, &stored, &found) || !found)
             return false;
+        // A return, a receipt or another workstation changed the order since
+        // the window loaded it: the window's lines and amounts are stale.
+        if (fingerprintOf(stored) != fingerprintOf(was)) {
+            error = TOrderError::Changed;
+            return false;
+        }
         o.WithoutStock = stored.WithoutStock;
-        lines = mergeLines(was.Stocks, o.Stocks, stored.Stocks, lineKey, sameLine);
+        lines = o.Stocks;
         if (!UpdateMainOrder(o, was))
             return false;
         if (!stored.WithoutStock) {
@@ -671,6 +689,14 @@ TOrderResult BllSellOrder::DeleteSellOrder(const QString &guid, const TOrderSave
             return false;
         if (stored.SalesStatus == OrderCodes::Shipped && stored.PayStatus == OrderCodes::PaidFull) {
             error = TOrderError::Completed;
+            return false;
+        }
+        // Money received stays with its order: the receipts go first.
+        const int receipts = receiptsOf(p, stored.OrderCode);
+        if (receipts < 0)
+            return false;
+        if (receipts > 0 || Store::cents(stored.PayAmount) != 0) {
+            error = TOrderError::HasReceipts;
             return false;
         }
         if (!stored.WithoutStock) {

@@ -76,7 +76,8 @@ public:
 
     // ---- units of work
 
-    // Saves a new order with its lines: the day's next number (written back
+    // Saves a new order with its lines (NeedPay: what the lines, freight and
+    // other charges come to): the day's next number (written back
     // into order.OrderCode, unless options.autoNumber is off), a new GUID
     // where blank, CreateTime/AddUser (when not set) and UpdateTime/UpdateUser,
     // stock taken for every line (part number PModelReplace when set, else
@@ -86,9 +87,13 @@ public:
     TOrderResult SaveNewSellOrder(TModelSellOrderEx &order, const TOrderSaveOptions &options = {}) const;
     // Saves the changes of an order: loaded is the order as the window loaded
     // it (GetOrder), changed as the user left it; lines are matched by their
-    // GUID (lines the window added need a new or blank GUID). The header keeps
-    // its GUID, creation time, creator and WithoutStock mark, and gets only
-    // the changed columns (see UpdateMainOrder). Lines are stored in the order
+    // GUID (lines the window added need a new or blank GUID). When the order
+    // as stored now is no longer the loaded one (a return, a receipt or
+    // another workstation changed it meanwhile) nothing is saved
+    // (TOrderError::Changed). The header keeps its GUID, creation time,
+    // creator, WithoutStock mark and received amount (PayAmount), its
+    // receivable becomes what the lines, freight and other charges come to,
+    // and it gets only the changed columns (see UpdateMainOrder). Lines are stored in the order
     // of changed.Stocks; stock moves by the differences between the stored
     // lines and the new ones, unless the order was saved without stock. Logs
     // "修改销售单完成" + number with the change description (Comparelist of
@@ -99,7 +104,8 @@ public:
     // Deletes an order and its lines, putting every line's quantity back on
     // the stock row the sale took it from (nothing for an order saved without
     // stock), and logs "删除销售单完成,单号" + number. An order both 已出库
-    // and 全收 is refused (TOrderError::Completed).
+    // and 全收 is refused (TOrderError::Completed), so is an order with
+    // receipts or a received amount (TOrderError::HasReceipts).
     TOrderResult DeleteSellOrder(const QString &guid, const TOrderSaveOptions &options = {}) const;
 
     // Whether the current user's new sales orders reduce stock (they do not

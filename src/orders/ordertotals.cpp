@@ -1,6 +1,7 @@
 #include "ordertotals.h"
 
 #include "app/store.h"
+#include "app/storerules.h"
 #include "app/utils.h"
 
 namespace OrderTotals {
@@ -36,14 +37,19 @@ double linesTotal(const TModelInstockOrderDetailList &lines)
     return Store::amount(sum);
 }
 
+double receivable(const TModelSellOrderEx &order)
+{
+    return Store::amount(linesTotal(order.Stocks) + Store::amount(order.CarriageAmount)
+                         + Store::amount(order.OthersAmount));
+}
+
 void recalculate(TModelSellOrderEx &order)
 {
     for (TModelSellOrderDetail &d : order.Stocks) {
         d.PaymentAmount = amount(d.PPrice, d.PQuantity);
         d.PaymentTaxAmount = taxAmount(d.PPrice, d.PQuantity, order.TaxRate);
     }
-    order.NeedPay = Store::amount(linesTotal(order.Stocks) + Store::amount(order.CarriageAmount)
-                                  + Store::amount(order.OthersAmount));
+    order.NeedPay = receivable(order);
 }
 
 void recalculate(TModelInstockEx &order)
@@ -54,10 +60,16 @@ void recalculate(TModelInstockEx &order)
     }
 }
 
+double refund(double payAmount, double needPay)
+{
+    const qint64 over = Store::cents(payAmount) - Store::cents(needPay);
+    return over > 0 ? double(over) / 100 : 0.0;
+}
+
 int receiptStatus(double payAmount, double needPay)
 {
-    const double paid = Store::amount(payAmount);
-    if (paid >= Store::amount(needPay))
+    const qint64 paid = Store::cents(payAmount);
+    if (paid >= Store::cents(needPay))
         return OrderCodes::PaidFull;
     return paid > 0 ? OrderCodes::PaidPart : OrderCodes::PaidNone;
 }

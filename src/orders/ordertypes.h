@@ -27,6 +27,8 @@ enum class TOrderError {
     DuplicateCode,  // autoNumber off and the number is taken
     NotFound,       // no stored order with that GUID
     Completed,      // a sales order both shipped (已出库) and fully paid (全收) is not deleted
+    Changed,        // the stored order is no longer the one the window loaded (Store::changedMeanwhile())
+    HasReceipts,    // a sales order with receipts is not deleted before they are
     Database,       // a statement failed (the pool showed its error box); nothing was changed
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the sales and purchase order stores share (not for use elsewhere).
 #include "app/store.h"
+#include "app/storerules.h"
 #include "app/utils.h"
 
 #include <QHash>
@@ -147,6 +148,21 @@ void uniqueKeys(QList<Line> &lines, KeyRef keyRef)
             k = NewGuid();
         seen.insert(k);
     }
+}
+
+// The fingerprint of an order (Store::fingerprint) from its header's and
+// lines' columns as stored, leaving out the columns that only record who
+// touched the header last (every change, return and receipt writes them).
+inline QString fingerprint(const Columns &header, const QList<Columns> &lines)
+{
+    QVariantList values;
+    for (const auto &c : header)
+        if (c.first != QLatin1String("UpdateTime") && c.first != QLatin1String("UpdateUserID"))
+            values << c.second;
+    values << int(lines.size());
+    for (const Columns &line : lines)
+        values << valuesOf(line);
+    return Store::fingerprint(values);
 }
 
 inline bool sameAmount(double a, double b)

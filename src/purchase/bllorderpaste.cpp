@@ -1,6 +1,8 @@
 #include "purchase/bllorderpaste.h"
 
 #include "app/store.h"
+#include "app/storerules.h"
+#include "finance/bllrecvmm.h"
 #include "orders/bllinstockorder.h"
 #include "orders/bllsellorder.h"
 
@@ -81,6 +83,8 @@ TPasteSaveResult BllOrderPaste::SaveSellOrders(QList<TModelSellOrderEx> &orders,
     TOrderSaveOptions options;
     options.autoNumber = false;
     options.moveStock = moveStock;
-    const BllSellOrder store;
-    return saveAll(orders, progress, [&](TModelSellOrderEx &o) { return store.SaveNewSellOrder(o, options); });
+    const BllRecvmm store;
+    return saveAll(orders, progress, [&](TModelSellOrderEx &o) {
+        return store.SaveNewSellOrder(o, options, QStringLiteral("批量添加销售单"));
+    });
 }

@@ -33,6 +33,8 @@ public:
     TPasteSaveResult SaveInStockOrders(QList<TModelInstockEx> &orders, bool moveStock,
                                        const Progress &progress = {}) const;
     // Sales orders with their own numbers; moveStock takes the lines from stock.
+    // An order's received amount (PayAmount) is stored as its receipt
+    // (recvmm, remark "批量添加销售单") in the same transaction.
     TPasteSaveResult SaveSellOrders(QList<TModelSellOrderEx> &orders, bool moveStock,
                                     const Progress &progress = {}) const;
 };

@@ -5,6 +5,7 @@
 #include "accounts/windows.h"
 #include "app/msgbox.h"
 #include "app/store.h"
+#include "app/storerules.h"
 #include "controls/excelgrid.h"
 #include "controls/veledit.h"
 #include "customers/bllcustomer.h"
@@ -603,9 +604,11 @@ bool TOrder_addStockForm::save(bool confirm)
     else
         r = BllInStockOrder().SaveNewInStockOrder(order);
     if (!r.ok) {
+        // Everything typed stays; nothing was stored or moved.
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"),
-                     r.error == TOrderError::NotFound ? QStringLiteral("入库单已经不存在，保存失败")
-                                                      : QStringLiteral("保存失败"),
+                     r.error == TOrderError::NotFound  ? QStringLiteral("入库单已经不存在，保存失败")
+                     : r.error == TOrderError::Changed ? Store::changedMeanwhile()
+                                                       : QStringLiteral("保存失败"),
                      this);
         return false;
     }

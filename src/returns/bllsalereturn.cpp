@@ -345,7 +345,7 @@ TReturnResult BLLsaleReturn::ReturnFromOrder(const QString &orderGuid, const QLi
         // What each stored line gives back (a line named twice adds up).
         QHash<int, double> taken;
         TStockMoves moves;
-        double receivable = 0;
+        TModelSellOrderEx after = order;
         for (int i = 0; i < lines.size(); ++i) {
             const int at = lineAt.value(guidKey(lines.at(i).detailGuid), -1);
             if (at < 0) {
@@ -361,14 +361,16 @@ TReturnResult BLLsaleReturn::ReturnFromOrder(const QString &orderGuid, const QLi
             }
             taken[at] = amount(already + r);
             const double left = amount(line.PQuantity - taken[at]);
+            TModelSellOrderDetail &kept = after.Stocks[at];
+            kept.PQuantity = left;
+            kept.PaymentAmount = OrderTotals::amount(line.PPrice, left);
+            kept.PaymentTaxAmount = OrderTotals::taxAmount(line.PPrice, left, order.TaxRate);
             if (p->ExecAnSql(QStringLiteral("UPDATE SalesOrderDetail SET PQuantity = ROUND(PQuantity - ?, 4), "
                                             "PaymentAmount = ?, PaymentTaxAmount = ? WHERE SalesOrderDetailGUID = ?"),
-                             {r, OrderTotals::amount(line.PPrice, left),
-                              OrderTotals::taxAmount(line.PPrice, left, order.TaxRate), line.SalesOrderDetailGUID})
+                             {r, kept.PaymentAmount, kept.PaymentTaxAmount, line.SalesOrderDetailGUID})
                 != 1)
                 return false;
             const double taxAmount = OrderTotals::taxAmount(line.PPrice, r, order.TaxRate);
-            receivable += taxAmount;
 
             TModelSellReturn row;
             row.CreateTime = now;
@@ -400,9 +402,11 @@ TReturnResult BLLsaleReturn::ReturnFromOrder(const QString &orderGuid, const QLi
                 moves.add(back, +1);
             }
         }
-        if (p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET NeedPay = ROUND(COALESCE(NeedPay, 0) - ?, 4) "
-                                        "WHERE SalesOrderGUID = ?"),
-                         {amount(receivable), guid})
+        // The receivable is what the lines left, freight and other charges
+        // come to, as for a saved order (the header is locked: no other
+        // change can come in between).
+        if (p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET NeedPay = ? WHERE SalesOrderGUID = ?"),
+                         {OrderTotals::receivable(after), guid})
             != 1)
             return false;
         if (!orders.RecomputePayStatus(guid))

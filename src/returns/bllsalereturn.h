@@ -7,8 +7,9 @@
 //
 // ReturnFromOrder is the unit of work of a return against a stored sales
 // order: in one transaction it writes the return rows, lowers the returned
-// lines (quantity, amount, amount with tax) and the order's receivable by
-// relative statements, recomputes the receipt status from the stored
+// lines (quantity, amount, amount with tax), sets the order's receivable to
+// what the remaining lines, freight and other charges come to (as a saved
+// order computes it), recomputes the receipt status from the stored
 // amounts, puts the returned pieces back on the stock row the sale took them
 // from (the replacement part, PModelReplace, when the line has one) and logs
 // the return; any failure leaves everything as it was.

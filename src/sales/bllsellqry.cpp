@@ -3,6 +3,7 @@
 #include "app/dialect.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "app/storerules.h"
 #include "customers/bllcustomer.h"
 #include "finance/bllrecvmm.h"
 #include "orders/bllsellorder.h"
@@ -98,7 +99,7 @@ QString payStatusName(int status)
 
 qint64 cents(double value)
 {
-    return std::llround(Store::amount(value) * 100.0);
+    return Store::cents(value);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "app/store.h"
+#include "app/storerules.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "controls/veledit.h"
 #include "controls/vellabeledit.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"
+#include "finance/bllrecvmm.h"
 #include "orders/bllsellorder.h"
 #include "orders/ordertotals.h"
 #include "sales/bllsellhistory.h"
@@ -314,6 +316,11 @@ void TOrder_AddSellForm::buildCustomer(QGridLayout *g)
     // The payment date box draws its own caption on its left.
     g->addItem(new QSpacerItem(lbledtGetMoneydate->EditLabel()->sizeHint().width() + 4, 1), 3, 6);
     g->addWidget(lbledtGetMoneydate, 3, 7);
+    lblRefund = new QLabel(p);
+    lblRefund->setObjectName(QStringLiteral("lblRefund"));
+    lblRefund->setStyleSheet(QStringLiteral("color: red;"));
+    lblRefund->hide();
+    g->addWidget(lblRefund, 3, 8, 1, 2);
     // Row 4: remark.
     auto *remarkCaption = caption(p, QStringLiteral("备注："), Remark);
     remarkCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -519,6 +526,7 @@ void TOrder_AddSellForm::ClearAllData()
                                                           EdtOthermoney, edtneed, lbledtGetMoneydate})
         e->clear();
     Remark->clear();
+    lblRefund->hide();
     for (QComboBox *c : {Edtstatus, edtreleaseType, edtSeller, Boxpaytype, BoxMoneyType, BoxPayStatus}) {
         c->setCurrentIndex(0);
         if (c->isEditable())
@@ -574,6 +582,10 @@ void TOrder_AddSellForm::Dispdata(const TModelSellOrderEx &order)
     EdtOthermoney->setText(numberText(order.OthersAmount));
     setComboText(edtReceMoneyman, order.ReceMoneyman);
     edtneed->setText(numberText(order.NeedPay));
+    // Returns brought the receivable below what was received.
+    const double refund = OrderTotals::refund(order.PayAmount, order.NeedPay);
+    lblRefund->setText(QStringLiteral("应退：") + QString::number(refund, 'f', 2));
+    lblRefund->setVisible(refund > 0);
     lbledtGetMoneydate->setText(order.recvmoneydate.isValid() ? order.recvmoneydate.toString(kDateFormat) : QString());
     Remark->setPlainText(order.Remark);
 
@@ -694,7 +706,9 @@ void TOrder_AddSellForm::setEntryEnabled(bool enabled)
     if (enabled && (opertype == OTModi || opertype == OTLook)) {
         // A shipped order keeps its status; a fully received one its receipt status.
         Edtstatus->setEnabled(OldSellstockEx.SalesStatus > OrderCodes::Shipped);
-        BoxPayStatus->setEnabled(OldSellstockEx.PayStatus > OrderCodes::PaidFull);
+        // Money received changes only through receipts ("收款" of the sales desk).
+        BoxPayStatus->setEnabled(false);
+        EdtPayed->setEnabled(false);
     }
 }
 
@@ -1162,7 +1176,8 @@ bool TOrder_AddSellForm::save(bool confirm)
     options.moveStock = BllSellOrder::SaleReducesStock();
     TOrderResult result;
     if (isNew) {
-        result = BllSellOrder().SaveNewSellOrder(order, options);
+        // What is typed as received becomes the order's first receipt.
+        result = BllRecvmm().SaveNewSellOrder(order, options, QStringLiteral("新增销售单"));
     } else {
         TModelSellOrderEx changed = order;
         result = BllSellOrder().SaveChangedSellOrder(OldSellstockEx, changed, options);
@@ -1172,7 +1187,10 @@ bool TOrder_AddSellForm::save(bool confirm)
     m_saving = false;
     if (!result) {
         // Everything typed stays; nothing was stored or moved.
-        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("保存失败：") + saveFailure(result), this);
+        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
+                     result.error == TOrderError::Changed ? Store::changedMeanwhile()
+                                                          : QStringLiteral("保存失败：") + saveFailure(result),
+                     this);
         return false;
     }
     edtordernum->setText(order.OrderCode);

@@ -100,6 +100,7 @@ public:
     // ---- bottom
     QLabel *lblCountMoney;          // "金额：" + totalmoney
     QLabel *lblRowError;            // names the rows whose numbers cannot be read
+    QLabel *lblRefund;              // "应退：" + what returns left to pay back (hidden when nothing)
     QPushButton *BtnSubmit;         // "保存并打印" / "修改" in view mode
     QPushButton *BtnClose;          // "关闭"
     QPushButton *btnpreview;        // "销售单打印" (printing)

@@ -8,11 +8,13 @@
 #include "app/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "app/storerules.h"
 #include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
 #include "controls/gridlayoutfile.h"
 #include "model/modelsellorder.h"
 #include "orders/bllsellorder.h"
+#include "orders/ordertotals.h"
 #include "sales/order_addsellform.h"
 #include "sales/saleswindows.h"
 #include "sales/teesellmoneyform.h"
@@ -68,6 +70,12 @@ const ListColumn kColumns[] = {
     {"AddUserName", "操作员", 70, false, -1, nullptr},
 };
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+
+// 应退 of a listed row (its order's received amount and receivable).
+double SellRefund(const QVariant &payAmount, const QVariant &needPay)
+{
+    return OrderTotals::refund(Store::readAmount(payAmount), Store::readAmount(needPay));
+}
 
 int columnOf(const QString &field)
 {
@@ -150,6 +158,13 @@ QVariant TSellListModel::data(const QModelIndex &index, int role) const
         const int code = Store::readInt(v);
         if (field == QLatin1String("SalesStatus"))
             return code == OrderCodes::Shipped ? QStringLiteral("已出库") : QStringLiteral("未出库");
+        if (field == QLatin1String("PayStatus")) {
+            // Returns brought the receivable below what was received.
+            const double refund = SellRefund(value(index.row(), QStringLiteral("payamount")),
+                                             value(index.row(), QStringLiteral("needpay")));
+            if (refund > 0)
+                return QStringLiteral("应退") + QString::number(refund, 'f', 2);
+        }
         if (field == QLatin1String("PayStatus"))
             return code == OrderCodes::PaidFull ? QStringLiteral("全收")
                    : code == OrderCodes::PaidNone ? QStringLiteral("未收")
@@ -481,6 +496,19 @@ void TOrder_QrySellForm::updateFooter()
         const double s = Store::amount(double(sum));
         footer->setText(c, kColumns[c].decimals >= 0 ? QString::number(s, 'f', kColumns[c].decimals) : numberText(s));
     }
+    // What is owed back on the listed orders (each order once).
+    QSet<QString> orders;
+    qint64 refund = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (orders.contains(Store::readText(model->value(r, QStringLiteral("SalesOrderGUID")))))
+            continue;
+        orders.insert(Store::readText(model->value(r, QStringLiteral("SalesOrderGUID"))));
+        refund += Store::cents(SellRefund(model->value(r, QStringLiteral("payamount")),
+                                          model->value(r, QStringLiteral("needpay"))));
+    }
+    if (refund > 0)
+        footer->setText(columnOf(QStringLiteral("PayStatus")),
+                        QStringLiteral("应退：") + QString::number(double(refund) / 100, 'f', 2));
 }
 
 QString TOrder_QrySellForm::FooterText(int column) const
@@ -583,6 +611,9 @@ void TOrder_QrySellForm::btndeleteClick()
     if (!r.ok) {
         if (r.error == TOrderError::Completed)
             MsgBox::show(MsgBox::Error, QStringLiteral("警告"), refused, this);
+        else if (r.error == TOrderError::HasReceipts)
+            MsgBox::show(MsgBox::Warn, QStringLiteral("提示"),
+                         QStringLiteral("该销售单已有收款记录，收款记录删除之前不能删除该销售单"), this);
         else
             MsgBox::show(MsgBox::Warn, QStringLiteral("提示"),
                          r.error == TOrderError::NotFound ? QStringLiteral("该销售单已经不存在")

@@ -1,5 +1,7 @@
 #include "sellentrycalc.h"
 
+#include "app/store.h"
+#include "app/storerules.h"
 #include "app/utils.h"
 #include "model/modelsellorder.h"
 #include "orders/ordertotals.h"
@@ -23,7 +25,7 @@ bool computed(int c)
 
 double cents(double value)
 {
-    return RoundFloat(2, value);
+    return Store::roundCents(value);
 }
 
 }

@@ -276,9 +276,15 @@ private slots:
         QVERIFY(sell.DeleteSellOrder(firstGuid).ok);
         auto [again, againGuid] = saveSale();
         QCOMPARE(again, first);
+        // An order with a receipt is not deleted; a receipt left by an older
+        // program for a deleted order keeps its number taken.
         QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO recvmm (OrderCode, RecvMM) VALUES (?, ?)"),
                                   {again, QStringLiteral("10")}) == 1);
+        QCOMPARE(sell.DeleteSellOrder(againGuid).error, TOrderError::HasReceipts);
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("DELETE FROM recvmm WHERE OrderCode = ?"), {again}) == 1);
         QVERIFY(sell.DeleteSellOrder(againGuid).ok);
+        QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO recvmm (OrderCode, RecvMM) VALUES (?, ?)"),
+                                  {again, QStringLiteral("10")}) == 1);
         QCOMPARE(saveSale().first, code(QStringLiteral("CK"), QStringLiteral("0002")));
         auto [returned, returnedGuid] = saveSale();
         QVERIFY(pool()->ExecAnSql(QStringLiteral("INSERT INTO SalesReturn (SalesReturnGUID, OrderCode) VALUES (?, ?)"),
@@ -501,8 +507,9 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
     }
 
-    // Two workstations change the same order: what one of them did not touch
-    // keeps the other's change, in the lines and in the received amount.
+    // Two workstations change the same order: the first save goes through;
+    // the second window loaded the order before it (and before a receipt)
+    // and is refused, leaving the first one's change and the receipt.
     void changeKeepsOthersWork_data() { TestDb::addBackendColumn(); }
     void changeKeepsOthersWork()
     {
@@ -515,26 +522,26 @@ private slots:
         const TModelSellOrderEx first = sell.GetOrder(o.SalesOrderGUID);
         const TModelSellOrderEx second = sell.GetOrder(o.SalesOrderGUID);
 
-        TModelSellOrderEx a = first;    // lowers BBB, as a return would
+        TModelSellOrderEx a = first;    // lowers BBB
         a.Stocks[1].PQuantity = 6;
-        a.NeedPay = first.NeedPay - 8;
+        OrderTotals::recalculate(a);
         QVERIFY(sell.SaveChangedSellOrder(first, a).ok);
         QVERIFY(sell.AddReceipt(o.SalesOrderGUID, 5));
 
         TModelSellOrderEx b = second;   // changes AAA only
         b.Stocks[0].PQuantity = 7;
-        b.NeedPay = second.NeedPay - 6;
+        OrderTotals::recalculate(b);
         b.Remark = QStringLiteral("改数量");
-        QVERIFY(sell.SaveChangedSellOrder(second, b).ok);
+        QCOMPARE(sell.SaveChangedSellOrder(second, b).error, TOrderError::Changed);
 
         const TModelSellOrderEx got = sell.GetOrder(o.SalesOrderGUID);
-        QCOMPARE(got.Stocks.at(0).PQuantity, 7.0);
+        QCOMPARE(got.Stocks.at(0).PQuantity, 10.0);
         QCOMPARE(got.Stocks.at(1).PQuantity, 6.0);
-        QCOMPARE(got.NeedPay, 40.0 - 8 - 6);
+        QCOMPARE(got.NeedPay, 40.0 - 8);
         QCOMPARE(got.PayAmount, 5.0);
         QCOMPARE(got.PayStatus, OrderCodes::PaidPart);
-        QCOMPARE(got.Remark, QStringLiteral("改数量"));
-        QCOMPARE(stock(QStringLiteral("AAA")), 13.0);
+        QCOMPARE(got.Remark, QString());
+        QCOMPARE(stock(QStringLiteral("AAA")), 10.0);
         QCOMPARE(stock(QStringLiteral("BBB")), 14.0);
     }
 
@@ -590,11 +597,12 @@ private slots:
         QCOMPARE(sell.DeleteSellOrder(done.SalesOrderGUID).error, TOrderError::Completed);
         QCOMPARE(stock(QStringLiteral("BU406_1")), 4.0);
         QCOMPARE(sell.GetOrder(done.SalesOrderGUID).Stocks.size(), 1);
+        // Made unshipped, it still holds money received: not deleted either.
         TModelSellOrderEx unshipped = done;
         unshipped.SalesStatus = OrderCodes::NotShipped;
         QVERIFY(sell.UpdateMainOrder(unshipped));
-        QVERIFY(sell.DeleteSellOrder(done.SalesOrderGUID).ok);
-        QCOMPARE(stock(QStringLiteral("BU406_1")), 5.0);
+        QCOMPARE(sell.DeleteSellOrder(done.SalesOrderGUID).error, TOrderError::HasReceipts);
+        QCOMPARE(stock(QStringLiteral("BU406_1")), 4.0);
         QCOMPARE(boxes.texts(), QStringList());
     }
 

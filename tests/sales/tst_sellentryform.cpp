@@ -24,6 +24,9 @@
 #include "customers/customerwindows.h"
 #include "orders/bllsellorder.h"
 #include "orders/ordernumber.h"
+#include "orders/ordertotals.h"
+#include "returns/bllsalereturn.h"
+#include "sales/bllsellqry.h"
 #include "sales/bllsellhistory.h"
 #include "sales/order_addsellform.h"
 #include "sales/printmemo.h"
@@ -599,7 +602,9 @@ private slots:
         QCOMPARE(f.BtnSubmit->text(), QStringLiteral("保存并打印"));
         QCOMPARE(f.Edtstatus->currentText(), QStringLiteral("已出库"));
         QVERIFY(!f.Edtstatus->isEnabled());
-        QVERIFY(f.BoxPayStatus->isEnabled());
+        // Money received changes only through receipts.
+        QVERIFY(!f.BoxPayStatus->isEnabled());
+        QVERIFY(!f.EdtPayed->isEnabled());
         QCOMPARE(f.ExcelGrid1->RowCount(), 2);
         QCOMPARE(f.ExcelGrid1->Cells(ColQuantity, 0), QStringLiteral("10"));
         QCOMPARE(f.ExcelGrid1->Cells(ColTaxAmount, 0), QStringLiteral("15"));
@@ -954,6 +959,63 @@ private slots:
         QCOMPARE(stockOf(QStringLiteral("LM358")), 100.0);
         boxes.choices = {MsgBox::No};
         f.reject();
+    }
+
+    // The change window stays open while goods come back: its save is
+    // refused with the message, everything typed stays, nothing moves; the
+    // received amount cannot be typed in a change, and 应退 shows what
+    // returns left to pay back.
+    void changeAfterReturn_data() { TestDb::addBackendColumn(); }
+    void changeAfterReturn()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100);
+        TModelSellOrderDetail d;
+        d.PModel = QStringLiteral("LM358");
+        d.PProductor = QStringLiteral("TI");
+        d.PPackage = QStringLiteral("SOP8");
+        d.PProductDate = QStringLiteral("2024");
+        d.StoreLocation = QStringLiteral("A1");
+        d.CompanyCode = QStringLiteral("S01");
+        d.PQuantity = 10;
+        d.PPrice = 5;
+        TModelSellOrderEx o;
+        o.CompanyCode = QStringLiteral("KH-1");
+        o.CompanyName = QStringLiteral("华芯电子");
+        o.Stocks << d;
+        OrderTotals::recalculate(o);
+        QVERIFY(BllSellOrder().SaveNewSellOrder(o).ok);
+        const QString guid = o.SalesOrderGUID;
+        TModelRecvmm paid;
+        paid.RecvMM = 50;
+        QCOMPARE(BllSellQry().TakeReceipt(guid, paid), BllSellQry::ReceiptError::None);
+        QVERIFY(OpenSellOrder(guid, TOrder_AddSellForm::OTModi));
+        TOrder_AddSellForm &f = *form();
+        QVERIFY(!f.EdtPayed->isEnabled());
+        QVERIFY(!f.BoxPayStatus->isEnabled());
+        QVERIFY(f.lblRefund->isHidden());
+        const TModelSellOrderEx loaded = BllSellOrder().GetOrder(guid);
+        QVERIFY(BLLsaleReturn().ReturnFromOrder(guid, {{loaded.Stocks.at(0).SalesOrderDetailGUID, 4}}, QStringLiteral("退货")));
+        QCOMPARE(stockOf(QStringLiteral("LM358")), 94.0);
+        MsgRecorder boxes;
+        f.ExcelGrid1->UserSetCell(ColPrice, 0, QStringLiteral("6"));
+        QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("该单据已被其他操作修改，请重新打开后再修改"));
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("6"));
+        const TModelSellOrderEx now = BllSellOrder().GetOrder(guid);
+        QCOMPARE(now.Stocks.at(0).PQuantity, 6.0);
+        QCOMPARE(now.NeedPay, 30.0);
+        QCOMPARE(stockOf(QStringLiteral("LM358")), 94.0);
+        boxes.choices = {MsgBox::No};
+        f.reject();
+
+        // Opened again it shows the 20 owed back.
+        QVERIFY(OpenSellOrder(guid, TOrder_AddSellForm::OTModi));
+        QVERIFY(!form()->lblRefund->isHidden());
+        QCOMPARE(form()->lblRefund->text(), QStringLiteral("应退：20.00"));
+        form()->reject();
     }
 
     // Closing: "关闭" without changes asks "确定要关闭吗？"; the window held by

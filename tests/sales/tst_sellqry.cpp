@@ -531,7 +531,8 @@ private slots:
     }
 
     // Deleting: an order both shipped and fully received is refused, one not
-    // shipped and fully received is deleted with its lines after the question.
+    // shipped but with money received too (its receipts go first), one
+    // without money received is deleted with its lines after the question.
     void deletion_data() { TestDb::addBackendColumn(); }
     void deletion()
     {
@@ -560,10 +561,22 @@ private slots:
         setCurrent(f, rowsOf(f, g2).first());
         f.btndeleteClick();
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("您确定要删除销售单") + code2 + QStringLiteral("吗？"),
+                                           QStringLiteral("该销售单已有收款记录，收款记录删除之前不能删除该销售单")}));
+        QVERIFY(!BllSellOrder().GetOrder(g2).SalesOrderGUID.isEmpty());
+
+        OrderSpec unpaid = waiting;
+        unpaid.payAmount = 0;
+        const QString g3 = addOrder(unpaid);
+        f.Query();
+        rec.clear();
+        const QString code3 = BllSellOrder().GetOrder(g3).OrderCode;
+        setCurrent(f, rowsOf(f, g3).first());
+        f.btndeleteClick();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("您确定要删除销售单") + code3 + QStringLiteral("吗？"),
                                            QStringLiteral("删除完成")}));
-        QVERIFY(BllSellOrder().GetOrder(g2).SalesOrderGUID.isEmpty());
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SalesOrderDetail WHERE SalesOrderGUID = ?"), {g2}).toInt(), 0);
-        QCOMPARE(f.model->rowCount(), 1);
+        QVERIFY(BllSellOrder().GetOrder(g3).SalesOrderGUID.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM SalesOrderDetail WHERE SalesOrderGUID = ?"), {g3}).toInt(), 0);
+        QCOMPARE(f.model->rowCount(), 2);
     }
 
     // Unpaid orders whose payment is expected within three days are light red.
