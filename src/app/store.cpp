@@ -220,5 +220,9 @@ QDateTime readDateTime(const QVariant &v)
 
 bool HasDataPrivilege(const QString &code)
 {
+    // "3001" is a restriction, not a right: an administrator saves sales
+    // without reducing stock only when it is ticked for his account.
+    if (code == DataRight::SaveSaleWithoutStock)
+        return DataRightList.contains(code);
     return CurrentUserType == 1 || DataRightList.contains(code);
 }

@@ -155,5 +155,6 @@ inline const QString SeeQuoteSupplier = QStringLiteral("4001");    // 允许查�
 }
 
 // Whether the logged-in user holds the data privilege: administrators hold
-// every one, other users those loaded into DataRightList at login.
+// every one except the restriction "3001", other users (and administrators
+// for "3001") those loaded into DataRightList at login.
 bool HasDataPrivilege(const QString &code);

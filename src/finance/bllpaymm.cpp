@@ -81,9 +81,12 @@ bool BllPaymm::QryPay(const TPayCriteria &c, TPoolQuery *q) const
     FinanceSql::addEquals(w, QStringLiteral("Username"), c.userName);
     FinanceSql::addEquals(w, QStringLiteral("PayMethod"), c.payMethod);
     FinanceSql::addEquals(w, QStringLiteral("paycurrency"), c.payCurrency);
-    return p->Opendataset(QStringLiteral("SELECT ID, Pmodel, Pquantity, PPrice AS Pprice, Provider, OrderCode, "
+    // The unit price paid to a supplier is a cost price: "1001" only.
+    const QString price = HasDataPrivilege(DataRight::SeeCostPrice) ? QStringLiteral("PPrice") : QStringLiteral("NULL");
+    return p->Opendataset(QStringLiteral("SELECT ID, Pmodel, Pquantity, %1 AS Pprice, Provider, OrderCode, "
                                          "TotalAmount, Userid, Username, remark, CreateTime, PayMethod, paycurrency "
                                          "FROM paymm")
+                                  .arg(price)
                               + w.clause() + QStringLiteral(" ORDER BY CreateTime, ID"),
                           q, w.params);
 }

@@ -40,7 +40,8 @@ public:
 
     // The payment list into q: ID, Pmodel, Pquantity, Pprice, Provider,
     // OrderCode, TotalAmount, Userid, Username, remark, CreateTime,
-    // PayMethod, paycurrency of the payments with a user, by time.
+    // PayMethod, paycurrency of the payments with a user, by time; Pprice
+    // (a cost price) with data privilege "1001", else NULL.
     bool QryPay(const TPayCriteria &criteria, TPoolQuery *q) const;
 
     // The lines of a purchase order for the payment's detail panel:

@@ -104,6 +104,8 @@ void TPayQryFrm::Query()
     }
     m_queried = true;
     showRows(q);
+    DBGridEh1->setColumnHidden(model->fieldNames().indexOf(QStringLiteral("Pprice")),
+                               !HasDataPrivilege(DataRight::SeeCostPrice));
 }
 
 bool TPayQryFrm::loadDetail(int row)

@@ -109,7 +109,8 @@ public:
     TOrderResult DeleteSellOrder(const QString &guid, const TOrderSaveOptions &options = {}) const;
 
     // Whether the current user's new sales orders reduce stock (they do not
-    // under data privilege "3001", which administrators hold too).
+    // under data privilege "3001", which administrators hold only when it is
+    // ticked for their account).
     static bool SaleReducesStock();
 
     // ---- receipts

@@ -420,6 +420,11 @@ bool groupSell(const QList<QStringList> &rows, const Options &options, QList<TMo
             d.PQuantity = n.quantity;
             d.PCostPrice = n.cost;
             d.PPrice = n.price;
+            // An amount without a price gives the price per piece, so that the
+            // line keeps its amount when it is changed later.
+            const bool noPrice = !options.usePrice || c.value(SellPrice).trimmed().isEmpty();
+            if (noPrice && n.amount && Store::amount(n.quantity) != 0)
+                d.PPrice = Store::amount(*n.amount / n.quantity);
             d.PaymentAmount = n.amount ? Store::amount(*n.amount) : OrderTotals::amount(n.price, n.quantity);
             d.PaymentTaxAmount = d.PaymentAmount;
             if (n.amount)

@@ -278,18 +278,26 @@ bool BLLsaleReturn::Query(const TReturnQryCriteria &c, TPoolQuery *q) const
             w.add(QStringLiteral("r.CreateTime < ?"), {qMax(c.fromDay, c.toDay).addDays(1).startOfDay()});
         }
     }
+    // As on the sales desk, a user who is not an administrator reaches the
+    // returns of the orders he created (and the returns he made himself).
+    if (CurrentUserType != 1)
+        w.add(QStringLiteral("(r.AddUserID = ? OR EXISTS (SELECT 1 FROM SalesOrder o WHERE o.OrderCode = r.OrderCode "
+                             "AND o.AddUserID = ?))"),
+              {CurrentUserID, CurrentUserID});
     // The salesman comes from the order of the same number; a correlated
     // look-up keeps one list row per return row whatever the orders hold.
-    const QString price = HasDataPrivilege(DataRight::SeeSalePrice) ? QStringLiteral("r.Pprice")
-                                                                    : QStringLiteral("NULL");
+    // Price and amounts (price x quantity) leave only with "1005".
+    const bool prices = HasDataPrivilege(DataRight::SeeSalePrice);
     const QString sql =
         QStringLiteral("SELECT r.SalesReturnGUID, r.SalesReturnID, r.CreateTime, r.PModel, r.PProductor, r.PPackage, "
-                       "r.PProductDate, r.PQuantity, r.Punit, %1 AS Pprice, r.Amount, r.TaxAmount, r.AddUserID, "
-                       "r.AddUserName, r.Remark, r.OrderCode, r.SalesOrderGUID, r.SalesOrderDetailGUID, "
+                       "r.PProductDate, r.PQuantity, r.Punit, %1 AS Pprice, %2 AS Amount, %3 AS TaxAmount, "
+                       "r.AddUserID, r.AddUserName, r.Remark, r.OrderCode, r.SalesOrderGUID, r.SalesOrderDetailGUID, "
                        "r.CompanyCode, r.CompanyName, "
                        "(SELECT MAX(o.SalesUserName) FROM SalesOrder o WHERE o.OrderCode = r.OrderCode) "
                        "AS SalesUserName FROM SalesReturn r")
-            .arg(price)
+            .arg(prices ? QStringLiteral("r.Pprice") : QStringLiteral("NULL"),
+                 prices ? QStringLiteral("r.Amount") : QStringLiteral("NULL"),
+                 prices ? QStringLiteral("r.TaxAmount") : QStringLiteral("NULL"))
         + w.clause() + QStringLiteral(" ORDER BY r.CreateTime, r.SalesReturnID");
     return p->Opendataset(sql, q, w.params);
 }

@@ -104,11 +104,13 @@ public:
 
     // The return list into the caller's query, one row per return row:
     // SalesReturnGUID, SalesReturnID, CreateTime, PModel, PProductor,
-    // PPackage, PProductDate, PQuantity, Punit, Pprice (with data privilege
-    // "1005", else NULL), Amount, TaxAmount, AddUserID, AddUserName, Remark,
-    // OrderCode, SalesOrderGUID, SalesOrderDetailGUID, CompanyCode,
-    // CompanyName and the order's salesman SalesUserName (by order number);
-    // rows with a quantity above 0, by creation time. False when it failed.
+    // PPackage, PProductDate, PQuantity, Punit, Pprice, Amount, TaxAmount
+    // (these three with data privilege "1005", else NULL), AddUserID,
+    // AddUserName, Remark, OrderCode, SalesOrderGUID, SalesOrderDetailGUID,
+    // CompanyCode, CompanyName and the order's salesman SalesUserName (by
+    // order number); rows with a quantity above 0, by creation time. A user
+    // who is not an administrator gets the returns of the orders he created
+    // and those he made. False when it failed.
     bool Query(const TReturnQryCriteria &criteria, TPoolQuery *q) const;
 
     // Whether the current user may return goods against an order made by

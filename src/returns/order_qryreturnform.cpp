@@ -223,7 +223,9 @@ int TOrder_QryReturnForm::ColumnOf(const QString &field) const
 
 void TOrder_QryReturnForm::applyColumnRights()
 {
-    DBGridEh1->setColumnHidden(ColumnOf(QStringLiteral("Pprice")), !HasDataPrivilege(DataRight::SeeSalePrice));
+    const bool price = HasDataPrivilege(DataRight::SeeSalePrice);
+    for (const char *field : {"Pprice", "Amount"})
+        DBGridEh1->setColumnHidden(ColumnOf(QLatin1String(field)), !price);
 }
 
 void TOrder_QryReturnForm::FormShow()

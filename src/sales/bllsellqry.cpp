@@ -72,14 +72,15 @@ QString selectList()
     QString prices;
     if (HasDataPrivilege(DataRight::SeeCostPrice))
         prices += QStringLiteral("b.PCostPrice, ");
+    // The line amounts are price x quantity: they leave with the price only.
     if (HasDataPrivilege(DataRight::SeeSalePrice))
-        prices += QStringLiteral("b.PPrice AS pprice, ");
+        prices += QStringLiteral("b.PPrice AS pprice, b.PaymentAmount AS paymentamount, "
+                                 "b.PaymentTaxAmount AS paymenttaxamount, ");
     return QStringLiteral("SELECT a.SalesOrderGUID, a.SalesOrderID, a.OrderCode, a.CompanyCode, a.CompanyName, "
                           "a.Linkman, a.Phone, a.Fax, a.Address, a.SalesUserName, a.CreateTime, a.AddUserID, "
                           "a.AddUserName, a.UpdateTime, a.PayAmount AS payamount, a.NeedPay AS needpay, "
                           "b.PModel AS pmodel, b.PProductor AS pproductor, b.PProductDate, b.PPackage, "
-                          "b.PQuantity AS pquantity, %1b.PaymentAmount AS paymentamount, "
-                          "b.PaymentTaxAmount AS paymenttaxamount, a.SalesStatus, a.PayStatus, a.PayMethod, "
+                          "b.PQuantity AS pquantity, %1a.SalesStatus, a.PayStatus, a.PayMethod, "
                           "b.SalesOrderDetailGUID, a.recvmoneydate "
                           "FROM SalesOrderDetail b JOIN SalesOrder a ON a.SalesOrderGUID = b.SalesOrderGUID")
         .arg(prices);
@@ -317,7 +318,8 @@ BllSellQry::ProfitError BllSellQry::ProfitGroups(TProfitGrouping grouping, const
     if (!p || !out)
         return ProfitError::Database;
     out->clear();
-    if (!HasDataPrivilege(DataRight::SeeCostPrice))
+    // Profit with either price gives the other away.
+    if (!HasDataPrivilege(DataRight::SeeCostPrice) || !HasDataPrivilege(DataRight::SeeSalePrice))
         return ProfitError::NoCostRight;
     if (!fromDay.isValid() || !toDay.isValid() || fromDay == toDay)
         return ProfitError::NoRange;

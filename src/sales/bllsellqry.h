@@ -57,8 +57,8 @@ public:
     // SalesOrderID, OrderCode, CompanyCode, CompanyName, Linkman, Phone, Fax,
     // Address, SalesUserName, CreateTime, AddUserID, AddUserName, UpdateTime,
     // payamount, needpay, pmodel, pproductor, PProductDate, PPackage,
-    // pquantity, [PCostPrice with "1001"], [pprice with "1005"],
-    // paymentamount, paymenttaxamount, SalesStatus, PayStatus, PayMethod (the
+    // pquantity, [PCostPrice with "1001"], [pprice, paymentamount and
+    // paymenttaxamount with "1005"], SalesStatus, PayStatus, PayMethod (the
     // codes), SalesOrderDetailGUID, recvmoneydate; by creation time, order
     // and line. False when it failed.
     bool Query(const TSellQryCriteria &criteria, TPoolQuery *q) const;
@@ -88,7 +88,8 @@ public:
     // by salesman (lines without a salesman are left out), by customer code
     // (labelled with the customer's name), by day (yyyy-MM-dd), by part
     // number; groups in the order of their key. A blank key is labelled
-    // "（空）". Needs data privilege "1001" (NoCostRight otherwise).
+    // "（空）". Needs data privileges "1001" and "1005" (NoCostRight
+    // otherwise).
     ProfitError ProfitGroups(TProfitGrouping grouping, const QDate &fromDay, const QDate &toDay,
                              TchartItemList *out) const;
     // The statement ProfitGroups runs (for measurements).

@@ -444,6 +444,10 @@ void TOrder_AddSellForm::buildBottom(QVBoxLayout *main)
     lblRowError->setObjectName(QStringLiteral("lblRowError"));
     lblRowError->setStyleSheet(QStringLiteral("color: red;"));
     lblRowError->hide();
+    lblNoCost = new QLabel(this);
+    lblNoCost->setObjectName(QStringLiteral("lblNoCost"));
+    lblNoCost->setStyleSheet(QStringLiteral("color: #b05000;"));
+    lblNoCost->hide();
 
     BtnSubmit = new QPushButton(QStringLiteral("保存并打印"), this);
     BtnSubmit->setObjectName(QStringLiteral("BtnSubmit"));
@@ -484,6 +488,7 @@ void TOrder_AddSellForm::buildBottom(QVBoxLayout *main)
     auto *right = new QVBoxLayout;
     auto *money = new QHBoxLayout;
     money->addWidget(lblRowError);
+    money->addWidget(lblNoCost);
     money->addStretch();
     money->addWidget(lblCountMoney);
     right->addLayout(money);
@@ -551,6 +556,8 @@ void TOrder_AddSellForm::ClearAllData()
     m_historyCustomer.clear();
     lblCountMoney->setText(QStringLiteral("金额：0"));
     lblRowError->hide();
+    lblNoCost->hide();
+    m_loadedCells.clear();
     m_loading = false;
 }
 
@@ -589,10 +596,12 @@ void TOrder_AddSellForm::Dispdata(const TModelSellOrderEx &order)
     lbledtGetMoneydate->setText(order.recvmoneydate.isValid() ? order.recvmoneydate.toString(kDateFormat) : QString());
     Remark->setPlainText(order.Remark);
 
-    const bool seeCost = HasDataPrivilege(DataRight::SeeCostPrice);
+    // Cost and sale price travel with every row; the columns a user may not
+    // see are hidden (applyColumnRights), never emptied.
     ExcelGrid1->CloseEditing();
     ExcelGrid1->Clear();
     ExcelGrid1->SetRowCount(int(order.Stocks.size()));
+    m_loadedCells.clear();
     for (int r = 0; r < order.Stocks.size(); ++r) {
         const TModelSellOrderDetail &d = order.Stocks.at(r);
         const QStringList cells = {d.PModel,
@@ -600,8 +609,8 @@ void TOrder_AddSellForm::Dispdata(const TModelSellOrderEx &order)
                                    d.PPackage,
                                    d.PProductDate,
                                    d.Punit,
-                                   seeCost ? numberText(d.PCostPrice) : QString(),
-                                   numberText(d.PPrice),
+                                   numberText(d.PCostPrice),
+                                   numberText(ImpliedPrice(d)),
                                    numberText(d.PQuantity),
                                    numberText(d.PaymentAmount),
                                    numberText(d.PaymentTaxAmount),
@@ -612,6 +621,7 @@ void TOrder_AddSellForm::Dispdata(const TModelSellOrderEx &order)
         for (int c = 0; c < cells.size(); ++c)
             ExcelGrid1->SetCells(c, r, cells.at(c));
         ExcelGrid1->SetCells(ColLineKey, r, d.SalesOrderDetailGUID);
+        m_loadedCells.insert(d.SalesOrderDetailGUID.trimmed().toUpper(), cells);
     }
     Createdate = order.CreateTime;
     m_lookedUp.clear();
@@ -714,11 +724,12 @@ void TOrder_AddSellForm::setEntryEnabled(bool enabled)
 
 void TOrder_AddSellForm::applyColumnRights()
 {
-    const bool seeCost = HasDataPrivilege(DataRight::SeeCostPrice);
-    ExcelGrid1->Columns()->Items(ColCost)->SetVisible(seeCost);
-    if (!seeCost)
-        for (int r = 0; r < ExcelGrid1->RowCount(); ++r)
-            ExcelGrid1->SetCells(ColCost, r, QString());
+    // Hidden columns keep their cells (the cost and price of each line go
+    // with it to the store) but are neither drawn, copied nor pasted into.
+    ExcelGrid1->Columns()->Items(ColCost)->SetVisible(HasDataPrivilege(DataRight::SeeCostPrice));
+    const bool seePrice = HasDataPrivilege(DataRight::SeeSalePrice);
+    for (int c : {int(ColPrice), int(ColAmount), int(ColTaxAmount), int(ColTaxPrice)})
+        ExcelGrid1->Columns()->Items(c)->SetVisible(seePrice);
     ExcelGrid1->Columns()->Items(ColPrice)->SetReadOnly(!HasDataPrivilege(DataRight::EditSalePrice));
     lblhistory->setVisible(HasDataPrivilege(DataRight::SeeSalePrice));
     if (QLabel *c = findChild<QLabel *>(QStringLiteral("lblhistorycaption")))
@@ -747,11 +758,20 @@ void TOrder_AddSellForm::Recalculate()
 {
     const double rate = money(EdtRate->text());
     QList<int> bad;
+    QStringList noCost;
     double lines = 0;
     for (int r = 0; r < ExcelGrid1->RowCount(); ++r) {
-        const RowAmounts a = rowAmounts(RowCells(r), rate);
+        const QStringList cells = RowCells(r);
+        RowAmounts a = rowAmounts(cells, rate);
+        if (const TModelSellOrderDetail *was = untouchedLine(r, cells)) {
+            a.amount = numberText(was->PaymentAmount);
+            a.taxAmountValue = was->PaymentTaxAmount;
+            a.taxAmount = numberText(was->PaymentTaxAmount);
+        }
         if (a.unreadable)
             bad << r;
+        if (isLine(cells) && cells.at(ColCost).trimmed().isEmpty())
+            noCost << QString::number(r + 1);
         lines += a.taxAmountValue;
         ExcelGrid1->SetCells(ColAmount, r, a.amount);
         ExcelGrid1->SetCells(ColTaxAmount, r, a.taxAmount);
@@ -775,6 +795,35 @@ void TOrder_AddSellForm::Recalculate()
         lblRowError->setText(QStringLiteral("第%1行的数字无法识别").arg(rows.join(QStringLiteral("、"))));
         lblRowError->show();
     }
+    lblNoCost->setText(noCost.isEmpty() ? QString()
+                                        : QStringLiteral("第%1行没有进价，利润将按进价0计算")
+                                              .arg(noCost.join(QStringLiteral("、"))));
+    lblNoCost->setVisible(!noCost.isEmpty());
+}
+
+const TModelSellOrderDetail *TOrder_AddSellForm::untouchedLine(int row, const QStringList &cells) const
+{
+    const QString key = ExcelGrid1->Cells(ColLineKey, row).trimmed().toUpper();
+    const auto it = m_loadedCells.constFind(key);
+    if (key.isEmpty() || it == m_loadedCells.constEnd()
+        || Store::amount(money(EdtRate->text())) != Store::amount(OldSellstockEx.TaxRate))
+        return nullptr;
+    for (int c = 0; c < it->size(); ++c)
+        if (cells.value(c).trimmed() != it->at(c).trimmed() && c != ColAmount && c != ColTaxAmount)
+            return nullptr;
+    for (const TModelSellOrderDetail &d : OldSellstockEx.Stocks)
+        if (d.SalesOrderDetailGUID.trimmed().toUpper() == key)
+            return &d;
+    return nullptr;
+}
+
+double TOrder_AddSellForm::ImpliedPrice(const TModelSellOrderDetail &line)
+{
+    // A pasted line may carry its amount without a price: the price is what
+    // the amount comes to per piece, so that editing the line keeps it.
+    if (Store::amount(line.PPrice) == 0 && Store::amount(line.PaymentAmount) != 0 && Store::amount(line.PQuantity) != 0)
+        return Store::amount(line.PaymentAmount / line.PQuantity);
+    return line.PPrice;
 }
 
 void TOrder_AddSellForm::moneyEdited(QObject *box)
@@ -1049,6 +1098,13 @@ TModelSellOrderEx TOrder_AddSellForm::BuildOrder(int *skipped) const
                 ++skip;
             continue;
         }
+        // A stored line the user did not touch goes back as it is stored.
+        if (const TModelSellOrderDetail *was = change ? untouchedLine(r, cells) : nullptr) {
+            TModelSellOrderDetail d = *was;
+            d.SalesOrderGUID = o.SalesOrderGUID;
+            o.Stocks << d;
+            continue;
+        }
         auto text = [&](int c) { return cells.at(c).trimmed(); };
         TModelSellOrderDetail d;
         d.PModel = text(ColModel);
@@ -1067,8 +1123,13 @@ TModelSellOrderEx TOrder_AddSellForm::BuildOrder(int *skipped) const
         d.PModelReplace = text(ColReplace);
         if (change)
             d.SalesOrderDetailGUID = ExcelGrid1->Cells(ColLineKey, r).trimmed();
-        // A cost the user may not see keeps what is stored (0 for a new line).
-        d.PCostPrice = seeCost ? money(text(ColCost)) : loadedCost.value(d.SalesOrderDetailGUID.toUpper(), 0);
+        // The cost travels in its cell, hidden from those who may not see it;
+        // a stored line keeps its cost when the user may not change it or
+        // left the cell blank.
+        const QString lineKey = d.SalesOrderDetailGUID.toUpper();
+        const QString cost = text(ColCost);
+        d.PCostPrice = (!seeCost || cost.isEmpty()) && loadedCost.contains(lineKey) ? loadedCost.value(lineKey)
+                                                                                     : money(cost);
         d.SalesOrderGUID = o.SalesOrderGUID;
         o.Stocks << d;
     }

@@ -101,6 +101,7 @@ public:
     QLabel *lblCountMoney;          // "金额：" + totalmoney
     QLabel *lblRowError;            // names the rows whose numbers cannot be read
     QLabel *lblRefund;              // "应退：" + what returns left to pay back (hidden when nothing)
+    QLabel *lblNoCost;              // names the lines without a cost price
     QPushButton *BtnSubmit;         // "保存并打印" / "修改" in view mode
     QPushButton *BtnClose;          // "关闭"
     QPushButton *btnpreview;        // "销售单打印" (printing)
@@ -132,11 +133,15 @@ public:
     QStringList RowCells(int row) const;
     // Rows whose numbers cannot be read (0-based), as of the last recalculation.
     QList<int> UnreadableRows() const { return m_badRows; }
+    // The price a stored line shows: its price, or, for a line stored with
+    // an amount but without a price, the amount per piece.
+    static double ImpliedPrice(const TModelSellOrderDetail &line);
 
     // ---- the order
     // The order as the window shows it (header and the rows that are lines);
-    // skipped: rows with input that are not lines. Cost prices the user may
-    // not see are taken from the loaded lines (0 for new lines).
+    // skipped: rows with input that are not lines. Stored lines the user did
+    // not touch are sent as loaded; a stored line's cost stays when the user
+    // may not see it or left its cell blank.
     TModelSellOrderEx BuildOrder(int *skipped = nullptr) const;
     // The checks before printing without saving: customer code and name
     // (messages, focus), a new number in new mode, readable rows and at least
@@ -183,6 +188,9 @@ private:
     void fillUserLists();
     void applyColumnRights();
     QString cellAt(int c, int r) const;
+    // The loaded line a row shows when the user has not changed it (and the
+    // tax rate is as loaded); null otherwise.
+    const TModelSellOrderDetail *untouchedLine(int row, const QStringList &cells) const;
     void gridCellChange(int col, int row, QString &text);
     void gridFilterChar(int col, QChar ch, bool &allowed);
     void paintRow(QPainter *p, int c, int r, const QRect &rc, bool &handled);
@@ -203,6 +211,8 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     QList<int> m_badRows;
+    // The cells each loaded line was shown with, by line key (upper case).
+    QHash<QString, QStringList> m_loadedCells;
     QString m_snapshot;
     // What the last customer look-up filled in (name, contact, phone, fax,
     // address), so that a code matching nobody clears only that.

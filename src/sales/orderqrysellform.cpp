@@ -379,7 +379,9 @@ int TOrder_QrySellForm::ColumnOf(const QString &field) const
 void TOrder_QrySellForm::applyColumnRights()
 {
     DBGridEh1->setColumnHidden(ColumnOf(QStringLiteral("PCostPrice")), !HasDataPrivilege(DataRight::SeeCostPrice));
-    DBGridEh1->setColumnHidden(ColumnOf(QStringLiteral("pprice")), !HasDataPrivilege(DataRight::SeeSalePrice));
+    const bool price = HasDataPrivilege(DataRight::SeeSalePrice);
+    for (const char *field : {"pprice", "paymentamount", "paymenttaxamount"})
+        DBGridEh1->setColumnHidden(ColumnOf(QLatin1String(field)), !price);
 }
 
 void TOrder_QrySellForm::FormShow()
@@ -767,9 +769,10 @@ void TOrder_QrySellForm::BtnCountClick()
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("请选择统计的时间段"), this);
         return;
     }
-    if (!HasDataPrivilege(DataRight::SeeCostPrice)) {
+    if (!HasDataPrivilege(DataRight::SeeCostPrice) || !HasDataPrivilege(DataRight::SeeSalePrice)) {
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
-                     QStringLiteral("利润由销售价和进价算出，统计利润需要“查看进价”的数据权限，您没有该权限"), this);
+                     QStringLiteral("利润由销售价和进价算出，统计利润需要“查看进价”和“查看售价”的数据权限，您没有该权限"),
+                     this);
         return;
     }
     const QStringList options = BllSellQry::ProfitOptions();

@@ -8,6 +8,7 @@
 #include "sales/order_addsellform.h"
 #include "sales/orderqrysellform.h"
 #include "sales/sellentrycalc.h"
+#include "stock/bllsimpleic.h"
 
 #include <QLineEdit>
 
@@ -60,7 +61,12 @@ int OpenNewSellOrder()
     return f ? Windows::runModal(f) : int(QDialog::Rejected);
 }
 
-int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOrderDetail> &lines, bool modal)
+namespace {
+
+// costKnown: per line, whether its cost is known (all when empty); an
+// unknown cost leaves the cell blank.
+int openWithLines(const QString &customerCode, const QList<TModelSellOrderDetail> &lines,
+                  const QList<bool> &costKnown, bool modal)
 {
     using namespace SellEntry;
     TOrder_AddSellForm *f = prepared(TOrder_AddSellForm::OTAdd);
@@ -68,8 +74,8 @@ int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOr
         return QDialog::Rejected;
     if (!customerCode.trimmed().isEmpty())
         f->EdtCode->setText(customerCode.trimmed());
-    const bool seeCost = HasDataPrivilege(DataRight::SeeCostPrice);
-    for (const TModelSellOrderDetail &d : lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const TModelSellOrderDetail &d = lines.at(i);
         QStringList cells;
         for (int c = 0; c < ColumnCount; ++c)
             cells << QString();
@@ -78,7 +84,8 @@ int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOr
         cells[ColPackage] = d.PPackage;
         cells[ColProductDate] = d.PProductDate;
         cells[ColUnit] = d.Punit;
-        if (seeCost)
+        // The cost goes with the line even where its column is hidden.
+        if (costKnown.value(i, true))
             cells[ColCost] = numberText(d.PCostPrice);
         cells[ColPrice] = numberText(d.PPrice);
         cells[ColQuantity] = numberText(d.PQuantity);
@@ -89,6 +96,27 @@ int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOr
         f->AddGridRow(cells);
     }
     return modal ? Windows::runModal(f) : showModeless(f);
+}
+
+}
+
+int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOrderDetail> &lines, bool modal)
+{
+    return openWithLines(customerCode, lines, {}, modal);
+}
+
+int OpenSellOrderForEnquiry(const QString &customerCode, QList<TModelSellOrderDetail> lines)
+{
+    QList<bool> known;
+    const BllSimpleIC stock;
+    for (TModelSellOrderDetail &d : lines) {
+        const std::optional<TModelsimpleIC> ic =
+            stock.IcExist(d.PModel, d.PProductor, d.PPackage, d.PProductDate, QString(), QString());
+        if (ic)
+            d.PCostPrice = ic->PCostPrice;
+        known << ic.has_value();
+    }
+    return openWithLines(customerCode, lines, known, true);
 }
 
 int OpenSellOrderForStock(const TModelsimpleICList &items)

@@ -21,8 +21,9 @@ int OpenNewSellOrder();
 
 // A new order with lines already in the grid (the quotation and stock query
 // windows): part number, brand, package, date code, unit, price, quantity,
-// location, remark, code and replacement part number of each line, the cost
-// only for users who may see it ("1001"); numbers as the lines hold them.
+// location, remark, code and replacement part number of each line, and the
+// cost (its column hidden from users without "1001"); numbers as the lines
+// hold them.
 // customerCode, when not blank, goes into the code box (which looks the
 // customer up). modal: shown modally (the result is returned), otherwise
 // shown beside the opener (Accepted once shown). Rejected when the window
@@ -30,8 +31,14 @@ int OpenNewSellOrder();
 int OpenSellOrderWithLines(const QString &customerCode, const QList<TModelSellOrderDetail> &lines,
                            bool modal = false);
 
+// The quotation query's "生成销售单" (modally): as OpenSellOrderWithLines,
+// each line's cost taken from the stock item of its part (part number, brand,
+// package, date code; blank values match any) when there is one. A line
+// without one gets no cost, which the entry window names under the grid.
+int OpenSellOrderForEnquiry(const QString &customerCode, QList<TModelSellOrderDetail> lines);
+
 // The stock query's "生成销售单": one line per stock item (list price "0"
-// without "1002", cost only with "1001"), logged as "执行查询窗口的出销售单";
+// without "1002"; the cost hidden without "1001"), logged as "执行查询窗口的出销售单";
 // shown beside the stock query window.
 int OpenSellOrderForStock(const TModelsimpleICList &items);
 

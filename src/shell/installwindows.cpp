@@ -234,7 +234,7 @@ void InstallWindows()
     // (modally); the reminder window opens a line there (types 3, 4 and 6).
     if (auto *quotes = Windows::find<TQuotePriceQryForm>())
         quotes->SetSellOrderOpener([](const QString &code, const QList<TModelSellOrderDetail> &lines) {
-            return OpenSellOrderWithLines(code, lines, true);
+            return OpenSellOrderForEnquiry(code, lines);
         });
     Tnoticeform::SetQuoteOpener([](const QString &guid, bool showOnly) { OpenQuoteLine(guid, showOnly); });
 

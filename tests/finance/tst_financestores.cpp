@@ -242,7 +242,8 @@ private slots:
         QCOMPARE(orders(c), QStringList());
     }
 
-    // Payments: every row or none; the amount stays as given.
+    // Payments: every row or none; the amount stays as given; the unit price
+    // only for those who may see cost prices.
     void payments_data() { TestDb::addBackendColumn(); }
     void payments()
     {
@@ -264,6 +265,15 @@ private slots:
         QCOMPARE(Store::Row(q, 0).amount(QStringLiteral("TotalAmount")), 88.8);
         QCOMPARE(Store::Row(q, 0).amount(QStringLiteral("Pquantity")), 0.0);
         QCOMPARE(Store::Row(q, 1).amount(QStringLiteral("TotalAmount")), 7.5);
+        QCOMPARE(Store::Row(q, 1).amount(QStringLiteral("Pprice")), 2.5);
+        {   // The unit price paid is a cost price: absent without "1001".
+            TestUser::Scope clerk(9, QStringLiteral("出纳"), 0, {DataRight::SeeSalePrice, DataRight::SeeListPrice});
+            TPoolQuery hidden;
+            QVERIFY(BllPaymm().QryPay({}, &hidden));
+            QCOMPARE(hidden.recordCount(), 2);
+            QVERIFY(Store::Row(hidden, 1).value(QStringLiteral("Pprice")).isNull());
+            QCOMPARE(Store::Row(hidden, 1).amount(QStringLiteral("TotalAmount")), 7.5);
+        }
 
         // A failing row (not finite) stores nothing of the entry.
         TModelPaymmList bad(2);

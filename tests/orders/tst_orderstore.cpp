@@ -582,10 +582,22 @@ private slots:
             QVERIFY(sell.DeleteSellOrder(w.SalesOrderGUID).ok);
             QCOMPARE(stock(QStringLiteral("BU406_1")), 5.0);
         }
-        {   // An ordinary user's sales reduce stock; administrators hold "3001" too.
+        {   // An ordinary user's sales reduce stock, and so do an administrator's:
+            // he holds every other data privilege, but the restriction "3001"
+            // only when it is ticked for his account.
             TestUser::Scope user(9, QStringLiteral("店员"), 0);
             QVERIFY(BllSellOrder::SaleReducesStock());
             TestUser::Scope admin(1, QStringLiteral("管理员"), 1);
+            QVERIFY(BllSellOrder::SaleReducesStock());
+            QVERIFY(HasDataPrivilege(DataRight::SeeCostPrice));
+            QVERIFY(HasDataPrivilege(DataRight::SeeSalePrice));
+            TModelSellOrderEx a = sellOrder({sellLine(QStringLiteral("BU406_1"), 2)});
+            QVERIFY(sell.SaveNewSellOrder(a, {.moveStock = BllSellOrder::SaleReducesStock()}).ok);
+            QCOMPARE(stock(QStringLiteral("BU406_1")), 3.0);
+            QCOMPARE(sell.GetOrder(a.SalesOrderGUID).WithoutStock, 0);
+            QVERIFY(sell.DeleteSellOrder(a.SalesOrderGUID).ok);
+            QCOMPARE(stock(QStringLiteral("BU406_1")), 5.0);
+            TestUser::Scope ticked(1, QStringLiteral("管理员"), 1, {DataRight::SaveSaleWithoutStock});
             QVERIFY(!BllSellOrder::SaleReducesStock());
         }
 

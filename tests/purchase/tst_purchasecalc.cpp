@@ -243,6 +243,27 @@ private slots:
         QCOMPARE(o.Stocks.at(1).PCostPrice, 1.0);
         QCOMPARE(o.Stocks.at(1).PPrice, 2.0);
     }
+
+    // A sales row with an amount but no price (or a price the user may not
+    // set) gets the price the amount comes to per piece; the amount stays as
+    // pasted. A typed price stays as typed.
+    void pastedAmountGivesPrice()
+    {
+        const QList<QStringList> rows{sellRow("CK1", "A", "3", "", "100"), sellRow("CK1", "B", "2", "4", "9")};
+        QList<TModelSellOrderEx> orders;
+        Paste::Fault fault;
+        QVERIFY(Paste::groupSell(rows, {}, &orders, &fault));
+        const TModelSellOrderDetailList &l = orders.at(0).Stocks;
+        QCOMPARE(l.at(0).PPrice, 33.3333);
+        QCOMPARE(l.at(0).PaymentAmount, 100.0);
+        QCOMPARE(l.at(1).PPrice, 4.0);
+        QCOMPARE(l.at(1).PaymentAmount, 9.0);
+        Paste::Options locked;
+        locked.usePrice = false;
+        QVERIFY(Paste::groupSell({sellRow("CK1", "A", "4", "7", "10")}, locked, &orders, &fault));
+        QCOMPARE(orders.at(0).Stocks.at(0).PPrice, 2.5);
+        QCOMPARE(orders.at(0).Stocks.at(0).PaymentAmount, 10.0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPurchaseCalc)

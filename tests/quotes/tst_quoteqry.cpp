@@ -21,6 +21,7 @@
 #include "shell/installwindows.h"
 #include "shell/mainform.h"
 #include "shell/noticeform.h"
+#include "stock/bllsimpleic.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -499,6 +500,15 @@ private slots:
         BllQuotePrice().AddAgainQuote(theirs, QStringLiteral("ZELKO"), QStringLiteral("经理"), QString(),
                                       QStringLiteral("1.45"), QString(), QStringLiteral("经理"), bossId);
         QCOMPARE(f->Query(), 3);
+        // NE555 is in stock: its line takes the item's cost; LM358 is not.
+        TModelsimpleIC ic;
+        ic.PModel = QStringLiteral("NE555");
+        ic.PProductor = QStringLiteral("TI");
+        ic.PPackage = QStringLiteral("SOP8");
+        ic.PProductDate = QStringLiteral("2024");
+        ic.PQuantity = 50;
+        ic.PCostPrice = 0.9;
+        QVERIFY(BllSimpleIC().AddSimple(false, ic));
         f->quotegrid->selectionModel()->clearSelection();
         for (const char *m : {"LM358", "NE555"})
             f->quotegrid->selectionModel()->select(f->model->index(rowOfModel(f, QString::fromLatin1(m)), 0),
@@ -506,6 +516,7 @@ private slots:
         QStringList options;
         QString code;
         QList<QStringList> cells;
+        QString noCost;
         g_handlers << [&](QDialog &d) {
             auto &c = static_cast<TChoseOptionForm &>(d);
             options = c.Options();
@@ -517,6 +528,7 @@ private slots:
             code = s.EdtCode->text();
             for (int r = 0; r < 2; ++r)
                 cells << s.RowCells(r);
+            noCost = s.lblNoCost->isVisibleTo(&s) ? s.lblNoCost->text() : QString();
             s.ExcelGrid1->SetRowCount(0);
             s.EdtCode->clear();
         };
@@ -529,8 +541,10 @@ private slots:
         const QStringList lm = cells.at(0), ne = cells.at(1);
         QCOMPARE((QStringList{lm.at(ColModel), lm.at(ColProductor), lm.at(ColPackage), lm.at(ColProductDate),
                               lm.at(ColUnit), lm.at(ColCost), lm.at(ColPrice), lm.at(ColQuantity)}),
-                 QStringList({"LM358", "TI", "SOP8", "2024", "", "0", "0.8", "10"}));
+                 QStringList({"LM358", "TI", "SOP8", "2024", "", "", "0.8", "10"}));
+        QCOMPARE(noCost, QStringLiteral("第1行没有进价，利润将按进价0计算"));
         QCOMPARE(ne.at(ColModel), QStringLiteral("NE555"));
+        QCOMPARE(ne.at(ColCost), QStringLiteral("0.9"));
         QCOMPARE(ne.at(ColPrice), QStringLiteral("1.45"));
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName = ?"),
                            {QStringLiteral("执行询报价窗口的生成销售单")}),

@@ -604,7 +604,8 @@ private slots:
     // ---- the list and the history
 
     // Two returns of one order (and a free return carrying the same number)
-    // are three list rows; the footer sums exactly them; the unit price is
+    // are three list rows; the footer sums exactly them; an ordinary user
+    // lists the returns of his own orders only; unit price and amounts are
     // neither listed nor fetched without "1005"; the history shows them.
     void listAndHistory_data() { TestDb::addBackendColumn(); }
     void listAndHistory()
@@ -646,14 +647,25 @@ private slots:
         QCOMPARE(list->model->rowCount(), 3);
         QCOMPARE(list->FooterText(amount), QStringLiteral("24.30"));
 
-        // Without "1005": no unit price on screen or in the rows.
-        TestUser::login(4, QStringLiteral("仓管"), 0, {});
+        // Another ordinary user reaches none of these orders' returns.
+        TestUser::login(4, QStringLiteral("仓管"), 0, kClerk);
+        list->Query();
+        QCOMPARE(list->model->rowCount(), 0);
+
+        // Without "1005": neither unit price nor amounts (price x quantity)
+        // on screen, in the rows or in the export.
+        TestUser::login(3, QStringLiteral("业务员"), 0, {});
         list->Query();
         QCOMPARE(list->model->rowCount(), 3);
-        QVERIFY(list->DBGridEh1->isColumnHidden(list->ColumnOf(QStringLiteral("Pprice"))));
-        QVERIFY(list->model->value(0, QStringLiteral("Pprice")).isNull());
-        for (const QStringList &l : list->ExportLines())
+        for (const char *field : {"Pprice", "Amount"})
+            QVERIFY(list->DBGridEh1->isColumnHidden(list->ColumnOf(QLatin1String(field))));
+        for (int r = 0; r < list->model->rowCount(); ++r)
+            for (const char *field : {"Pprice", "Amount", "TaxAmount"})
+                QVERIFY(list->model->value(r, QLatin1String(field)).isNull());
+        for (const QStringList &l : list->ExportLines()) {
             QVERIFY(!l.contains(QStringLiteral("单价")));
+            QVERIFY(!l.contains(QStringLiteral("金额")));
+        }
 
         // The export: the visible columns, logged with every row's date and number.
         const QString file = m_home->file(QStringLiteral("returns.csv"));
@@ -667,6 +679,7 @@ private slots:
         const QString exported = QString::fromUtf8(csv.readAll());
         QVERIFY(exported.contains(o.OrderCode));
         QVERIFY(!exported.contains(QStringLiteral("单价")));
+        QVERIFY(!exported.contains(QStringLiteral("金额")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName = ? AND NewData LIKE ?"),
                        {QStringLiteral("导出退货记录"), QStringLiteral("%销售单号") + o.OrderCode + QStringLiteral(";%")}),
                  1);

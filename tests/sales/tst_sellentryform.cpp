@@ -194,6 +194,8 @@ QString storeOrder(const QString &customer, const QList<QPair<QString, double>> 
         d.PCostPrice = 0.66;
         o.Stocks << d;
     }
+    // Stored as the window stores it: amounts and receivable from the prices.
+    OrderTotals::recalculate(o);
     TOrderSaveOptions opt;
     opt.moveStock = moveStock;
     const TOrderResult r = BllSellOrder().SaveNewSellOrder(o, opt);
@@ -327,8 +329,7 @@ class TestSellEntryForm : public QObject
         QFETCH(QString, backend);
         if (!AccountFixture::openFresh(backend))
             return false;
-        // Administrators hold "3001" too (their sales move no stock): a
-        // clerk with the price privileges works the window.
+        // A clerk with the price privileges works the window.
         TestUser::login(2, QStringLiteral("业务员"), 0, kClerkRights);
         SellOrderSign = QStringLiteral("CK");
         g_handlers.clear();
@@ -793,9 +794,12 @@ private slots:
         QVERIFY(ran);
     }
 
-    // Without "1001" no cost figure reaches the grid, the log or the memo
-    // file, and a change keeps the stored cost; without "1006" the price
-    // cannot be typed; without "1002" the stock query hands "0" as price.
+    // Without "1001" no cost figure is shown, copied, logged or written to
+    // the memo file, yet the cost travels hidden with the line: a new line
+    // from stock stores the item's cost, a change keeps the stored cost;
+    // without "1006" the price cannot be typed; without "1002" the stock
+    // query hands "0" as price; without "1005" price and amounts are hidden
+    // the same way.
     void costPrivilege_data() { TestDb::addBackendColumn(); }
     void costPrivilege()
     {
@@ -810,9 +814,14 @@ private slots:
         TOrder_AddSellForm &f = *form();
         QVERIFY(f.isVisible());
         QVERIFY(!f.ExcelGrid1->Columns()->Items(ColCost)->Visible());
+        QVERIFY(f.ExcelGrid1->Columns()->Items(ColPrice)->Visible());
         QVERIFY(f.ExcelGrid1->Columns()->Items(ColPrice)->ReadOnly());
         QCOMPARE(f.ExcelGrid1->Cells(ColModel, 0), QStringLiteral("LM358"));
-        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QString());
+        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("0.77"));
+        f.ExcelGrid1->SetSelectArea(QRect(0, 0, ColumnCount, 1));
+        QVERIFY(f.ExcelGrid1->CopyText().contains(QStringLiteral("LM358")));
+        QVERIFY(!f.ExcelGrid1->CopyText().contains(QStringLiteral("0.77")));
+        QVERIFY(!f.lblNoCost->isVisibleTo(&f));
         QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("0"));
         QCOMPARE(f.ExcelGrid1->Cells(ColQuantity, 0), QStringLiteral("90"));
         QCOMPARE(f.ExcelGrid1->Cells(ColRemark, 0), QStringLiteral("现货"));
@@ -827,11 +836,12 @@ private slots:
         QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
         QCOMPARE(boxes.texts().last(), QStringLiteral("保存完毕"));
         QCOMPARE(number(QStringLiteral("SELECT PCostPrice FROM SalesOrderDetail WHERE SalesOrderGUID <> ?"), {stored}),
-                 0.0);
+                 0.77);
 
         // The stored order: the cost stays hidden and stays stored.
         QVERIFY(OpenSellOrder(stored, TOrder_AddSellForm::OTModi));
-        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QString());
+        QVERIFY(!f.ExcelGrid1->Columns()->Items(ColCost)->Visible());
+        QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("0.66"));
         QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("1.5"));
         f.ExcelGrid1->UserSetCell(ColQuantity, 0, QStringLiteral("9"));
         QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
@@ -843,15 +853,119 @@ private slots:
         const QString memo = QString::fromUtf8(readFile(PrintMemo::fileName()));
         QVERIFY(!memo.contains(QStringLiteral("0.77")) && !memo.contains(QStringLiteral("0.66")));
 
-        // With "1001" the cost is there.
+        // With "1001" the cost is there; without "1005" the sale price and
+        // the amounts are not shown or copied, and still go with the line.
         TestUser::login(5, QStringLiteral("业务员"), 0, {DataRight::SeeCostPrice, DataRight::SeeListPrice});
         QCOMPARE(OpenSellOrderForStock(BllSimpleIC().GetList({})), int(QDialog::Accepted));
         QVERIFY(f.ExcelGrid1->Columns()->Items(ColCost)->Visible());
         QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("0.77"));
         QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("1.88"));
+        for (int c : {int(ColPrice), int(ColAmount), int(ColTaxAmount), int(ColTaxPrice)})
+            QVERIFY(!f.ExcelGrid1->Columns()->Items(c)->Visible());
+        f.ExcelGrid1->SetSelectArea(QRect(0, 0, ColumnCount, 1));
+        QVERIFY(f.ExcelGrid1->CopyText().contains(QStringLiteral("0.77")));
+        QVERIFY(!f.ExcelGrid1->CopyText().contains(QStringLiteral("1.88")));
+        QVERIFY(SellEntry::isLine(f.RowCells(0)));
         boxes.choices = {MsgBox::No};
         f.reject();
         QVERIFY(!f.isVisible());
+    }
+
+    // "生成销售单" of the enquiries: a line whose part is in stock takes the
+    // stock item's cost (saved even for a user who may not see it); a line
+    // whose part is not has no cost, and the window says so under the grid.
+    void enquiryCost_data() { TestDb::addBackendColumn(); }
+    void enquiryCost()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100, 0.77, 1.88);
+        TestUser::login(5, QStringLiteral("业务员"), 0, {DataRight::SeeSalePrice, DataRight::EditSalePrice});
+        QList<TModelSellOrderDetail> lines(2);
+        lines[0].PModel = QStringLiteral("LM358");
+        lines[0].PQuantity = 10;
+        lines[0].PPrice = 2;
+        lines[1].PModel = QStringLiteral("XYZ999");
+        lines[1].PQuantity = 5;
+        lines[1].PPrice = 3;
+        MsgRecorder boxes;
+        bool ran = false;
+        g_handlers << [&](QDialog &d) {
+            auto &f = static_cast<TOrder_AddSellForm &>(d);
+            QVERIFY(!f.ExcelGrid1->Columns()->Items(ColCost)->Visible());
+            QCOMPARE(f.ExcelGrid1->Cells(ColCost, 0), QStringLiteral("0.77"));
+            QCOMPARE(f.ExcelGrid1->Cells(ColCost, 1), QString());
+            QVERIFY(f.lblNoCost->isVisibleTo(&f));
+            QCOMPARE(f.lblNoCost->text(), QStringLiteral("第2行没有进价，利润将按进价0计算"));
+            f.edtName->setText(QStringLiteral("华芯电子"));
+            QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+            ran = true;
+        };
+        QCOMPARE(OpenSellOrderForEnquiry(QStringLiteral("KH-1"), lines), int(QDialog::Accepted));
+        QVERIFY(ran);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存完毕"));
+        const QString sql = QStringLiteral("SELECT PCostPrice FROM SalesOrderDetail WHERE PModel = ?");
+        QCOMPARE(number(sql, {QStringLiteral("LM358")}), 0.77);
+        QCOMPARE(number(sql, {QStringLiteral("XYZ999")}), 0.0);
+    }
+
+    // A line the batch paste stored with its amount but without a price:
+    // the change window shows the price the amount comes to; saving a change
+    // of another line leaves it exactly as stored; changing its quantity
+    // keeps the price per piece, so the amount follows it instead of
+    // becoming 0.
+    void amountWithoutPrice_data() { TestDb::addBackendColumn(); }
+    void amountWithoutPrice()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100);
+        addStock(QStringLiteral("NE555"), 100);
+        TModelSellOrderEx o;
+        o.CompanyCode = QStringLiteral("KH-1");
+        o.CompanyName = QStringLiteral("华芯电子");
+        o.DataFrom = OrderCodes::FromPaste;
+        o.SalesStatus = OrderCodes::Shipped;
+        TModelSellOrderDetail pasted;
+        pasted.PModel = QStringLiteral("LM358");
+        pasted.PQuantity = 3;
+        pasted.PaymentAmount = pasted.PaymentTaxAmount = 100;
+        TModelSellOrderDetail priced;
+        priced.PModel = QStringLiteral("NE555");
+        priced.PQuantity = 2;
+        priced.PPrice = 5;
+        priced.PaymentAmount = priced.PaymentTaxAmount = 10;
+        o.Stocks = {pasted, priced};
+        o.NeedPay = 110;
+        QVERIFY(BllSellOrder().SaveNewSellOrder(o).ok);
+
+        MsgRecorder boxes;
+        QVERIFY(OpenSellOrder(o.SalesOrderGUID, TOrder_AddSellForm::OTModi));
+        TOrder_AddSellForm &f = *form();
+        QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("33.3333"));
+        QCOMPARE(f.ExcelGrid1->Cells(ColAmount, 0), QStringLiteral("100"));
+        QCOMPARE(f.edtneed->text(), QStringLiteral("110"));
+        QVERIFY(f.ExcelGrid1->UserSetCell(ColQuantity, 1, QStringLiteral("4")));
+        QCOMPARE(f.ExcelGrid1->Cells(ColAmount, 0), QStringLiteral("100"));
+        QCOMPARE(f.edtneed->text(), QStringLiteral("120"));
+        QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存完毕"));
+        TModelSellOrderEx saved = BllSellOrder().GetOrder(o.SalesOrderGUID);
+        QCOMPARE(saved.Stocks.size(), 2);
+        QCOMPARE(saved.Stocks.at(0).PPrice, 0.0);
+        QCOMPARE(saved.Stocks.at(0).PaymentAmount, 100.0);
+        QCOMPARE(saved.Stocks.at(0).PaymentTaxAmount, 100.0);
+        QCOMPARE(saved.Stocks.at(1).PaymentAmount, 20.0);
+        QCOMPARE(saved.NeedPay, 120.0);
+
+        QVERIFY(OpenSellOrder(o.SalesOrderGUID, TOrder_AddSellForm::OTModi));
+        QVERIFY(f.ExcelGrid1->UserSetCell(ColQuantity, 0, QStringLiteral("6")));
+        QCOMPARE(f.ExcelGrid1->Cells(ColAmount, 0), QStringLiteral("199.9998"));
+        QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存完毕"));
+        saved = BllSellOrder().GetOrder(o.SalesOrderGUID);
+        QCOMPARE(saved.Stocks.at(0).PPrice, 33.3333);
+        QCOMPARE(saved.Stocks.at(0).PaymentAmount, 199.9998);
     }
 
     // A row whose numbers cannot be read (pasted text) is marked, has no
@@ -1144,7 +1258,7 @@ private slots:
         main->NavClick(QStringLiteral("btnaddsaleorder"));
         QVERIFY(sawForm);
 
-        // A clerk's sale moves stock (an administrator's does not: "3001").
+        // A clerk's sale moves stock.
         TestUser::login(2, QStringLiteral("业务员"), 0, kClerkRights);
         auto *stock = Windows::find<TStockQryForm>();
         QVERIFY(stock->HasAction(stock->btnSellOrder));

@@ -460,8 +460,9 @@ private slots:
     }
 
     // An ordinary user lists, exports, counts and settles only the orders
-    // he created; without "1001" and "1005" no price leaves the database and
-    // the statistics explain why they need the cost price.
+    // he created; without "1001" and "1005" no price leaves the database (nor
+    // the line amounts, which give the price away) and the statistics explain
+    // why they need both prices.
     void ownOrdersOnly_data() { TestDb::addBackendColumn(); }
     void ownOrdersOnly()
     {
@@ -484,8 +485,10 @@ private slots:
         QCOMPARE(Store::readText(f.model->value(0, QStringLiteral("pmodel"))), QStringLiteral("NE555"));
         QVERIFY(!f.model->hasField(QStringLiteral("PCostPrice")));
         QVERIFY(!f.model->hasField(QStringLiteral("pprice")));
-        QVERIFY(f.DBGridEh1->isColumnHidden(f.ColumnOf(QStringLiteral("PCostPrice"))));
-        QVERIFY(f.DBGridEh1->isColumnHidden(f.ColumnOf(QStringLiteral("pprice"))));
+        QVERIFY(!f.model->hasField(QStringLiteral("paymentamount")));
+        QVERIFY(!f.model->hasField(QStringLiteral("paymenttaxamount")));
+        for (const char *field : {"PCostPrice", "pprice", "paymentamount", "paymenttaxamount"})
+            QVERIFY(f.DBGridEh1->isColumnHidden(f.ColumnOf(QLatin1String(field))));
         QCOMPARE(f.FooterText(f.ColumnOf(QStringLiteral("pquantity"))), QStringLiteral("2"));
 
         // Export: his row, no price column, the log holds the criteria and the count.
@@ -501,6 +504,7 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("LM358")));
         QVERIFY(!text.contains(QStringLiteral("进价")));
         QVERIFY(!text.contains(QStringLiteral("单价")));
+        QVERIFY(!text.contains(QStringLiteral("金额")));
         const QString logged = Store::readText(scalar(
             QStringLiteral("SELECT NewData FROM OperationLog WHERE OperateName = ? ORDER BY LogID DESC"),
             {QStringLiteral("导出销售单完成")}));
@@ -508,13 +512,25 @@ private slots:
                  qPrintable(logged));
         QVERIFY(!logged.contains(QStringLiteral("NE555")));
 
-        // Statistics: refused without the cost price, and only his orders with it.
+        // Statistics: refused without both prices (profit and either price
+        // give the other away), and only his orders with them.
         rec.clear();
         f.BtnCountClick();
         QCOMPARE(rec.shown.size(), 1);
         QVERIFY(rec.texts().first().contains(QStringLiteral("进价")));
-        TestUser::login(clerk, QStringLiteral("小王"), 0, {DataRight::SeeCostPrice});
         TchartItemList items;
+        for (const QString &right : {DataRight::SeeCostPrice, DataRight::SeeSalePrice}) {
+            TestUser::login(clerk, QStringLiteral("小王"), 0, {right});
+            rec.clear();
+            f.BtnCountClick();
+            QCOMPARE(rec.shown.size(), 1);
+            QVERIFY(rec.texts().first().contains(QStringLiteral("查看售价")));
+            QCOMPARE(BllSellQry().ProfitGroups(TProfitGrouping::ByModel, QDate::currentDate().addDays(-1),
+                                               QDate::currentDate(), &items),
+                     BllSellQry::ProfitError::NoCostRight);
+            QVERIFY(items.isEmpty());
+        }
+        TestUser::login(clerk, QStringLiteral("小王"), 0, {DataRight::SeeCostPrice, DataRight::SeeSalePrice});
         QCOMPARE(BllSellQry().ProfitGroups(TProfitGrouping::ByModel, QDate::currentDate().addDays(-1),
                                            QDate::currentDate(), &items),
                  BllSellQry::ProfitError::None);
