@@ -17,6 +17,8 @@
 #include "sales/bllsellhistory.h"
 #include "sales/printmemo.h"
 #include "sales/sellentrycalc.h"
+#include "sales/stocksuggest.h"
+#include "stock/bllsimpleic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -422,6 +424,59 @@ void TOrder_AddSellForm::buildGrid()
         if (!m_loading)
             Recalculate();
     };
+    m_stockSuggest = new TStockSuggest(ExcelGrid1, this);
+    m_stockSuggest->OnPicked = [this](int row, const TModelsimpleIC &item) { FillRowFromStock(row, item); };
+}
+
+namespace {
+
+// The stock identity of a row: part number, brand, package, date code,
+// location and code, compared without regard to case.
+QString stockKey(const QString &model, const QString &productor, const QString &package, const QString &date,
+                 const QString &location, const QString &code)
+{
+    return QStringList{model.trimmed(), productor.trimmed(), package.trimmed(), date.trimmed(), location.trimmed(),
+                       code.trimmed()}
+        .join(QChar(0x1F))
+        .toUpper();
+}
+
+} // namespace
+
+void TOrder_AddSellForm::KeepHiddenCost(const QStringList &cells, double cost)
+{
+    if (cells.size() < ColumnCount)
+        return;
+    m_hiddenCosts.insert(stockKey(cells[ColModel], cells[ColProductor], cells[ColPackage], cells[ColProductDate],
+                                  cells[ColLocate], cells[ColCode]),
+                         cost);
+}
+
+void TOrder_AddSellForm::FillRowFromStock(int row, const TModelsimpleIC &item)
+{
+    if (row < 0 || row >= ExcelGrid1->RowCount() || opertype == OTLook)
+        return;
+    const bool seeCost = HasDataPrivilege(DataRight::SeeCostPrice);
+    QStringList cells = RowCells(row);
+    cells[ColModel] = item.PModel;
+    cells[ColProductor] = item.PProductor;
+    cells[ColPackage] = item.PPackage;
+    cells[ColProductDate] = item.PProductDate;
+    cells[ColUnit] = item.Punit;
+    cells[ColCost] = seeCost ? numberText(item.PCostPrice) : QString();
+    cells[ColPrice] = numberText(HasDataPrivilege(DataRight::SeeListPrice) ? item.PPrice : 0);
+    cells[ColQuantity] = numberText(item.PQuantity);
+    cells[ColLocate] = item.StoreLocation;
+    cells[ColRemark] = item.PMemo;
+    cells[ColCode] = item.CompanyCode;
+    if (!seeCost)
+        KeepHiddenCost(cells, item.PCostPrice);
+    ExcelGrid1->CloseEditing();
+    for (int c = 0; c < ColumnCount; ++c)
+        ExcelGrid1->SetCells(c, row, cells.at(c));
+    ExcelGrid1->SetRow(row);
+    ExcelGrid1->SetCol(ColQuantity);
+    Recalculate();
 }
 
 void TOrder_AddSellForm::buildBottom(QVBoxLayout *main)
@@ -541,6 +596,9 @@ void TOrder_AddSellForm::ClearAllData()
     m_lookedUp.clear();
     m_history.clear();
     m_historyCustomer.clear();
+    m_hiddenCosts.clear();
+    if (m_stockSuggest)
+        m_stockSuggest->Hide();
     lblCountMoney->setText(QStringLiteral("金额：0"));
     lblRowError->hide();
     m_loading = false;
@@ -791,6 +849,13 @@ void TOrder_AddSellForm::gridCellChange(int col, int row, QString &text)
     m_pendingRow = row;
     m_pendingText = text;
     Recalculate();
+    // A part number being typed: the matching stock under the cell.
+    if (col == ColModel && opertype != OTLook
+        && (ExcelGrid1->EditorOpen() || !ExcelGrid1->TypingBuffer().isEmpty())) {
+        const QString typed = text;
+        QMetaObject::invokeMethod(
+            this, [this, row, typed] { m_stockSuggest->Offer(row, typed); }, Qt::QueuedConnection);
+    }
     if (col == ColModel && text.trimmed().size() > 2 && HasDataPrivilege(DataRight::SeeSalePrice)) {
         const std::optional<double> price = historyPrice(text.trimmed());
         if (lblhistory->isVisibleTo(this))
@@ -1053,8 +1118,15 @@ TModelSellOrderEx TOrder_AddSellForm::BuildOrder(int *skipped) const
         d.PModelReplace = text(ColReplace);
         if (change)
             d.SalesOrderDetailGUID = ExcelGrid1->Cells(ColLineKey, r).trimmed();
-        // A cost the user may not see keeps what is stored (0 for a new line).
-        d.PCostPrice = seeCost ? money(text(ColCost)) : loadedCost.value(d.SalesOrderDetailGUID.toUpper(), 0);
+        // A cost the user may not see keeps what is stored, or what the stock
+        // item of a new line costs (0 for a line typed by hand).
+        const QString lineKey = d.SalesOrderDetailGUID.toUpper();
+        d.PCostPrice = seeCost                           ? money(text(ColCost))
+                       : loadedCost.contains(lineKey) ? loadedCost.value(lineKey)
+                                                      : m_hiddenCosts.value(stockKey(d.PModel, d.PProductor, d.PPackage,
+                                                                                     d.PProductDate, d.StoreLocation,
+                                                                                     d.CompanyCode),
+                                                                            0);
         d.SalesOrderGUID = o.SalesOrderGUID;
         o.Stocks << d;
     }
