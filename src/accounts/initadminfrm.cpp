@@ -5,6 +5,7 @@
 #include "bllaccount.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,20 @@ TInitAdminFrm::TInitAdminFrm(QWidget *parent)
         e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         e->setMinimumWidth(200);
     }
+    const auto profileBox = [this](const char *name, int maxLength) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        e->setMinimumWidth(260);
+        return e;
+    };
+    edtCompanyName = profileBox("edtCompanyName", 100);
+    edtCompanyCode = profileBox("edtCompanyCode", 50);
+    edtAddress = profileBox("edtAddress", 200);
+    edtTel = profileBox("edtTel", 50);
+    edtFax = profileBox("edtFax", 50);
+    edtEmail = profileBox("edtEmail", 100);
+    edtWeb = profileBox("edtWeb", 100);
     OkBtn = new QPushButton(QStringLiteral("确定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     CancelBtn = new QPushButton(QStringLiteral("取消"), this);
@@ -40,6 +55,16 @@ TInitAdminFrm::TInitAdminFrm(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("密码："), pwdedt);
     form->addRow(QStringLiteral("确认密码："), Confirmpwdedt);
+    auto *company = new QGroupBox(QStringLiteral("公司资料（打印销售单、对帐单和报价时使用，以后可在“修改公司资料”中修改）"), this);
+    company->setObjectName(QStringLiteral("grpCompany"));
+    auto *profile = new QFormLayout(company);
+    profile->addRow(QStringLiteral("公司名称(中文)："), edtCompanyName);
+    profile->addRow(QStringLiteral("公司编码："), edtCompanyCode);
+    profile->addRow(QStringLiteral("地址："), edtAddress);
+    profile->addRow(QStringLiteral("电话："), edtTel);
+    profile->addRow(QStringLiteral("传真："), edtFax);
+    profile->addRow(QStringLiteral("Email："), edtEmail);
+    profile->addRow(QStringLiteral("网址："), edtWeb);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OkBtn);
@@ -47,11 +72,25 @@ TInitAdminFrm::TInitAdminFrm(QWidget *parent)
     auto *main = new QVBoxLayout(this);
     main->addWidget(intro);
     main->addLayout(form);
+    main->addWidget(company);
     main->addLayout(buttons);
 
     connect(OkBtn, &QPushButton::clicked, this, &TInitAdminFrm::OkBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Confirmpwdedt, &QLineEdit::returnPressed, this, &TInitAdminFrm::OkBtnClick);
+}
+
+TModelCompany TInitAdminFrm::Profile() const
+{
+    TModelCompany c;
+    c.CompanyName = edtCompanyName->text().trimmed();
+    c.CompanyCode = edtCompanyCode->text().trimmed();
+    c.CompanyAddress = edtAddress->text().trimmed();
+    c.CompanyTel = edtTel->text().trimmed();
+    c.CompanyFax = edtFax->text().trimmed();
+    c.CompanyEmail = edtEmail->text().trimmed();
+    c.CompanyWeb = edtWeb->text().trimmed();
+    return c;
 }
 
 void TInitAdminFrm::OkBtnClick()
@@ -66,8 +105,15 @@ void TInitAdminFrm::OkBtnClick()
         Confirmpwdedt->setFocus();
         return;
     }
+    if (edtCompanyName->text().trimmed().isEmpty()) {
+        MsgBox::info(QStringLiteral("请填写公司名称"), this);
+        edtCompanyName->setFocus();
+        return;
+    }
     switch (BLLAccount().CreateFirstAdministrator(MD5OfText(pwdedt->text()))) {
     case BLLAccount::AdminSetup::Created:
+        if (SaveProfile && !SaveProfile(Profile()))
+            MsgBox::warn(QStringLiteral("公司资料保存失败，请登录后在“修改公司资料”中填写"), this);
         MsgBox::info(QStringLiteral("管理员帐号 %1 已建立").arg(BLLAccount::firstAdministratorName()), this);
         accept();
         break;

@@ -4,14 +4,23 @@
 #include "debuglog.h"
 #include "zelkoerror.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include "chineseui.h"
 
 #include <exception>
 
+namespace {
+
+// Runs before the QApplication base is made.
+int &chineseBeforeStart(int &argc)
+{
+    ChineseUi::prepareEnvironment();
+    return argc;
+}
+
+} // namespace
+
 ZelkoApplication::ZelkoApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(chineseBeforeStart(argc), argv)
 {
     // Without TZ every local-time conversion reads the zone file again.
     if (qEnvironmentVariableIsEmpty("TZ"))
@@ -27,19 +36,7 @@ bool ZelkoApplication::LoadTranslations(QCoreApplication *app)
     // The program speaks Chinese, and so do Qt's own dialogs and buttons
     // (message boxes, file dialogs, printer dialogs), whatever the
     // workstation's language.
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    QLocale::setDefault(chinese);
-    auto *translator = new QTranslator(app);
-    const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
-                              QStringLiteral("/usr/share/qt6/translations")};
-    for (const QString &folder : folders)
-        if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
-            app->installTranslator(translator);
-            return true;
-        }
-    delete translator;
-    return false;
+    return ChineseUi::install(app);
 }
 
 bool ZelkoApplication::notify(QObject *receiver, QEvent *event)

@@ -3,13 +3,12 @@
 // velreport-design): --help and --version answered on the terminal before a
 // display is needed, unknown options refused with the usage text. Header
 // only, since the small programs link nothing of the main program.
+#include "app/chineseui.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStringList>
 #include <QTextStream>
-#include <QTranslator>
 
 namespace CommandLine {
 
@@ -37,14 +36,7 @@ inline void addQtOptions(QCommandLineParser &parser)
 // program's windows.
 inline void loadQtTranslation(QCoreApplication &app)
 {
-    static QTranslator translator;
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
-        if (translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
-            app.installTranslator(&translator);
-            return;
-        }
+    ChineseUi::install(&app);
 }
 
 inline QCommandLineOption helpOption()

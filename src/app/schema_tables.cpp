@@ -704,7 +704,16 @@ QList<TableDef> buildTables()
                    text(QStringLiteral("MysellSign"), 20),
                    text(QStringLiteral("SELLFOOT"), 50),
                    text(QStringLiteral("SELLDISPLINE"), 1),
-                   blob(QStringLiteral("LogoImg"))},
+                   blob(QStringLiteral("LogoImg")),
+                   // The company profile, entered at the first start and in
+                   // the company window, the same on every workstation.
+                   text(QStringLiteral("CompanyName"), CompanyNameLen),
+                   text(QStringLiteral("CompanyCode"), NameLen),
+                   text(QStringLiteral("CompanyAddress"), AddressLen),
+                   text(QStringLiteral("CompanyTel"), NameLen),
+                   text(QStringLiteral("CompanyFax"), NameLen),
+                   text(QStringLiteral("CompanyEmail"), CompanyNameLen),
+                   text(QStringLiteral("CompanyWeb"), CompanyNameLen)},
                   QStringLiteral("CompanyID"),
                   {}};
 

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -244,7 +246,9 @@ TExcelGrid::TExcelGrid(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Chinese and other scripts come through the input method: its committed
+    // text is typed into the current cell, its composition shows there.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QPalette pal = QApplication::palette();
@@ -324,7 +328,7 @@ bool TExcelGrid::event(QEvent *e)
             }
             break;
         default:
-            if (!ctrl && ke->text().size() == 1 && ke->text()[0].unicode() >= 32) {
+            if (!ctrl && !ke->text().isEmpty() && ke->text()[0].unicode() >= 32) {
                 e->accept();
                 return true;
             }
@@ -512,6 +516,11 @@ void TExcelGrid::MirrorToCompanion()
 void TExcelGrid::DoColRowChanged()
 {
     TExcelGridCore::DoColRowChanged();
+    if (!m_preedit.isEmpty()) {
+        // A composition does not follow the cursor to another cell.
+        m_preedit.clear();
+        QGuiApplication::inputMethod()->reset();
+    }
     if (m_companion && !m_syncing) {
         m_syncing = true;
         if (m_companion->RowCount() != RowCount())
@@ -529,7 +538,7 @@ QRect TExcelGrid::CaretRect() const
     const TColumn *col = Columns()->Items(m_col);
     const QRect tr = CellRect(m_col, m_row).adjusted(4, 2, -4, -2);
     const QFontMetrics fm(col->Font());
-    const QString text = col->Strings().Strings(m_row);
+    const QString text = col->Strings().Strings(m_row) + m_preedit;
     const int tw = fm.horizontalAdvance(text);
     int x;
     switch (col->HorzAlign()) {
@@ -678,12 +687,21 @@ void TExcelGrid::PaintCell(QPainter &p, int c, int r, const QRect &rc)
         p.setBrush(Qt::NoBrush);
         p.drawRect(rc.x(), rc.y(), rc.width() - 1, rc.height() - 1);
     }
-    const QString &text = r < col->Strings().Count() ? col->Strings().At(r) : QString();
+    const QString &stored = r < col->Strings().Count() ? col->Strings().At(r) : QString();
+    const bool composing = current && !m_preedit.isEmpty();
+    const QString text = composing ? stored + m_preedit : stored;
     if (text.isEmpty())
         return;
     p.setPen(m_enabled ? col->FontColor() : m_gridColor);
-    const bool typingHere = current && !m_typing.isEmpty() && col->HorzAlign() == haLeft;
-    DrawTextIn(p, rc.adjusted(4, 2, -4, -2), text, col->HorzAlign(), col->VertAlign(), typingHere);
+    const bool typingHere = current && (!m_typing.isEmpty() || composing) && col->HorzAlign() == haLeft;
+    int textEnd = 0;
+    DrawTextIn(p, rc.adjusted(4, 2, -4, -2), text, col->HorzAlign(), col->VertAlign(), typingHere, &textEnd);
+    if (composing) {
+        // The text being composed is underlined, as input methods show it.
+        const int start = std::max(rc.left() + 4, textEnd - p.fontMetrics().horizontalAdvance(m_preedit));
+        const int y = rc.bottom() - 3;
+        p.drawLine(start, y, std::min(textEnd, rc.right() - 4), y);
+    }
 }
 
 void TExcelGrid::PaintMerges(QPainter &p, const QRect &dirty)
@@ -930,11 +948,63 @@ void TExcelGrid::keyPressEvent(QKeyEvent *e)
     if (!ch.isNull()) {
         KeyPress(ch);
         typed = ch.unicode() >= 32 || ch.unicode() == 8;
+    } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && e->text().size() > 1) {
+        // A character outside the basic plane, or several from one key.
+        TypeText(e->text());
+        typed = true;
     }
     if (used || typed)
         e->accept();
     else
         e->ignore();
+}
+
+void TExcelGrid::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!m_enabled || !HasCells() || m_readOnly || m_col < 0 || m_row < 0) {
+        e->ignore();
+        return;
+    }
+    const QString preedit = e->preeditString();
+    if (!e->commitString().isEmpty()) {
+        m_preedit.clear();
+        TypeText(e->commitString());
+    }
+    if (preedit != m_preedit) {
+        m_preedit = preedit;
+        InvalidateCell(m_col, m_row);
+        if (!m_preedit.isEmpty())
+            DoShowCaret();
+    }
+    e->accept();
+}
+
+QVariant TExcelGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const bool cell = m_col >= 0 && m_row >= 0 && m_col < ColCount() && m_row < m_rowCount;
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_enabled && !m_readOnly && cell;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
+        // The candidate list opens below the cell being typed into.
+        QRect rc = CaretRect();
+        if (rc.isEmpty() && cell)
+            rc = CellRect(m_col, m_row);
+        return QRectF(viewport()->mapTo(this, rc.topLeft()), rc.size());
+    }
+    case Qt::ImFont:
+        return cell ? Columns()->Items(m_col)->Font() : font();
+    case Qt::ImSurroundingText:
+        return cell ? Columns()->Items(m_col)->Strings().Strings(m_row) : QString();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return cell ? Columns()->Items(m_col)->Strings().Strings(m_row).size() : 0;
+    case Qt::ImHints:
+        return int(Qt::ImhNone);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 void TExcelGrid::keyReleaseEvent(QKeyEvent *e)

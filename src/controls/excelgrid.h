@@ -61,6 +61,10 @@ public:
     // The caret rectangle while typing, else an empty rectangle.
     QRect CaretRect() const;
     bool HasGridFocus() const;
+    // What the input method is composing in the current cell (shown there,
+    // not yet stored).
+    QString PreeditText() const { return m_preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // Standard events of the control.
     std::function<void(QObject *Sender)> OnClick;
@@ -77,6 +81,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -128,6 +133,7 @@ private:
 
     TExcelTitle *m_editor;
     QTimer *m_caretTimer;
+    QString m_preedit;
     bool m_caretShown = false;
     bool m_caretOn = true;
     int m_paintCount = 0;

@@ -1800,21 +1800,48 @@ void TExcelGridCore::KeyPress(QChar ch)
     }
     if (!m_enabled || !HasCells() || m_readOnly)
         return;
-    const ushort u = ch.unicode();
-    if (u == 8) {
-        m_typing.chop(1);
-    } else if (u >= 32 && u <= 255 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
+    if (ch.unicode() == 8) {
+        // A character outside the basic plane goes as a whole.
+        const qsizetype n = m_typing.size();
+        m_typing.chop(n >= 2 && m_typing.at(n - 1).isLowSurrogate() && m_typing.at(n - 2).isHighSurrogate() ? 2 : 1);
+        StoreTyping();
+        return;
+    }
+    TypeText(QString(ch));
+}
+
+void TExcelGridCore::TypeText(const QString &text)
+{
+    if (!m_enabled || !HasCells() || m_readOnly)
+        return;
+    QString accepted;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        // A character outside the basic plane arrives as a pair of halves.
+        const bool pair = ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(ch, text.at(i + 1)) : ch.unicode();
+        const qsizetype width = pair ? 2 : 1;
+        if (!QChar::isPrint(code) && code != U' ') {
+            i += width - 1;
+            continue;               // controls and lone halves never enter a cell
+        }
         bool allowed = true;
         if (OnFilterChar)
             OnFilterChar(m_sender, m_col, m_row, ch, allowed);
-        if (!allowed)
-            return;
         if (!HasCells())
             return;
-        m_typing += ch;
-    } else {
-        return;
+        if (allowed)
+            accepted += text.mid(i, width);
+        i += width - 1;
     }
+    if (accepted.isEmpty())
+        return;
+    m_typing += accepted;
+    StoreTyping();
+}
+
+void TExcelGridCore::StoreTyping()
+{
     CloseEditing();
     SafeUserSetCell(m_col, m_row, m_typing);
     if (!HasCells())

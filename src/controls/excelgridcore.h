@@ -397,6 +397,10 @@ public:
     bool KeyDown(int &key, Qt::KeyboardModifiers shift);
     // Key press of a character: fires OnKeyPress, then typing.
     void KeyPress(QChar ch);
+    // Text typed into the current cell without its editor (a key's text of
+    // any script, an input method's committed text): each character passes
+    // OnFilterChar and is added to what is being typed; controls are dropped.
+    void TypeText(const QString &text);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -429,6 +433,9 @@ public:
     QString LocalClipboard;
 
 protected:
+    // Puts what is being typed into the current cell and shows it.
+    void StoreTyping();
+
     // Hooks for the widget. A bare core does nothing in them.
     virtual void DoInvalidateRect(const QRect &) {}
     virtual void DoInvalidateAll() {}

@@ -160,6 +160,14 @@ bool TQuoteAgainFrm::save()
         return false;
     }
     if (edtcode->text().trimmed().isEmpty()) {
+        // Said, not only shown by the focus: for a customer's enquiry the code
+        // is the company's own, which comes from the company profile.
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
+                     quotetype != QuoteKind::Own && CompanyCode.trimmed().isEmpty()
+                         ? QStringLiteral("报价的编码为空：本公司的公司编码还没有填写。"
+                                          "请管理员在“修改公司资料”中填写公司编码，或在此填写报价的编码")
+                         : QStringLiteral("请填写报价的编码"),
+                     this);
         edtcode->setFocus();
         return false;
     }

@@ -19,6 +19,8 @@
 #include "sales/bllsellhistory.h"
 #include "sales/printmemo.h"
 #include "sales/sellentrycalc.h"
+#include "sales/stocksuggest.h"
+#include "stock/bllsimpleic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -429,6 +431,32 @@ void TOrder_AddSellForm::buildGrid()
         if (!m_loading)
             Recalculate();
     };
+    m_stockSuggest = new TStockSuggest(ExcelGrid1, this);
+    m_stockSuggest->OnPicked = [this](int row, const TModelsimpleIC &item) { FillRowFromStock(row, item); };
+}
+
+void TOrder_AddSellForm::FillRowFromStock(int row, const TModelsimpleIC &item)
+{
+    if (row < 0 || row >= ExcelGrid1->RowCount() || opertype == OTLook)
+        return;
+    QStringList cells = RowCells(row);
+    cells[ColModel] = item.PModel;
+    cells[ColProductor] = item.PProductor;
+    cells[ColPackage] = item.PPackage;
+    cells[ColProductDate] = item.PProductDate;
+    cells[ColUnit] = item.Punit;
+    cells[ColCost] = numberText(item.PCostPrice); // travels hidden without "1001"
+    cells[ColPrice] = numberText(HasDataPrivilege(DataRight::SeeListPrice) ? item.PPrice : 0);
+    cells[ColQuantity] = numberText(item.PQuantity);
+    cells[ColLocate] = item.StoreLocation;
+    cells[ColRemark] = item.PMemo;
+    cells[ColCode] = item.CompanyCode;
+    ExcelGrid1->CloseEditing();
+    for (int c = 0; c < ColumnCount; ++c)
+        ExcelGrid1->SetCells(c, row, cells.at(c));
+    ExcelGrid1->SetRow(row);
+    ExcelGrid1->SetCol(ColQuantity);
+    Recalculate();
 }
 
 void TOrder_AddSellForm::buildBottom(QVBoxLayout *main)
@@ -554,6 +582,8 @@ void TOrder_AddSellForm::ClearAllData()
     m_lookedUp.clear();
     m_history.clear();
     m_historyCustomer.clear();
+    if (m_stockSuggest)
+        m_stockSuggest->Hide();
     lblCountMoney->setText(QStringLiteral("金额：0"));
     lblRowError->hide();
     lblNoCost->hide();
@@ -854,6 +884,13 @@ void TOrder_AddSellForm::gridCellChange(int col, int row, QString &text)
     m_pendingRow = row;
     m_pendingText = text;
     Recalculate();
+    // A part number being typed: the matching stock under the cell.
+    if (col == ColModel && opertype != OTLook
+        && (ExcelGrid1->EditorOpen() || !ExcelGrid1->TypingBuffer().isEmpty())) {
+        const QString typed = text;
+        QMetaObject::invokeMethod(
+            this, [this, row, typed] { m_stockSuggest->Offer(row, typed); }, Qt::QueuedConnection);
+    }
     if (col == ColModel && text.trimmed().size() > 2 && HasDataPrivilege(DataRight::SeeSalePrice)) {
         const std::optional<double> price = historyPrice(text.trimmed());
         if (lblhistory->isVisibleTo(this))

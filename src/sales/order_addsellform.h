@@ -33,6 +33,8 @@ class QRect;
 class QToolButton;
 class TExcelGrid;
 class TMyedit;
+class TStockSuggest;
+struct TModelsimpleIC;
 class TVelLabelEdit;
 
 class TOrder_AddSellForm : public Tbaseform
@@ -149,6 +151,12 @@ public:
     bool PrepareOrderForPrint(TModelSellOrderEx &order);
     // Whether something typed is not saved (view mode: never).
     bool Unsaved() const { return HasUnsavedChanges(); }
+    // ---- stock at hand
+    // The stock items offered while a part number is typed.
+    TStockSuggest *StockSuggest() const { return m_stockSuggest; }
+    // Fills the row with a stock item as the stock query's "生成销售单"
+    // does; a cost the user may not see is kept for the line, not shown.
+    void FillRowFromStock(int row, const TModelsimpleIC &item);
 
     // ---- printing (brought by the printing windows)
     // Prints the saved order before the window closes ("保存并打印").
@@ -225,4 +233,5 @@ private:
     int m_pendingCol = -1, m_pendingRow = -1;
     QString m_pendingText;
     OrderPrinter m_printer;
+    TStockSuggest *m_stockSuggest = nullptr;
 };

@@ -39,7 +39,9 @@ std::optional<TModelCompany> BllCompany::GetCompany() const
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(
         p->dialect().limited(QStringLiteral("SELECT CompanyID, CompanyEngName, Linkman, Postcode, MysellSign, "
-                                            "SELLFOOT, SELLDISPLINE FROM Companys ORDER BY CompanyID"),
+                                            "SELLFOOT, SELLDISPLINE, CompanyName, CompanyCode, CompanyAddress, "
+                                            "CompanyTel, CompanyFax, CompanyEmail, CompanyWeb FROM Companys "
+                                            "ORDER BY CompanyID"),
                              1),
         QVariantList{});
     std::optional<TModelCompany> result;
@@ -52,13 +54,20 @@ std::optional<TModelCompany> BllCompany::GetCompany() const
         c.MysellSign = Store::readText(q->value(4));
         c.SELLFOOT = Store::readText(q->value(5));
         c.SELLDISPLINE = Store::readText(q->value(6));
+        c.CompanyName = Store::readText(q->value(7));
+        c.CompanyCode = Store::readText(q->value(8));
+        c.CompanyAddress = Store::readText(q->value(9));
+        c.CompanyTel = Store::readText(q->value(10));
+        c.CompanyFax = Store::readText(q->value(11));
+        c.CompanyEmail = Store::readText(q->value(12));
+        c.CompanyWeb = Store::readText(q->value(13));
         result = c;
     }
     q->close();
     return result;
 }
 
-bool BllCompany::SaveCompanyInfo(const TModelCompany &value) const
+bool BllCompany::SaveCompanyInfo(const TModelCompany &value, bool withProfile) const
 {
     TBaseDbMrg *p = Store::pool();
     if (!p)
@@ -69,14 +78,49 @@ bool BllCompany::SaveCompanyInfo(const TModelCompany &value) const
         const int id = firstCompanyId(p);
         if (id < 0)
             return false;
+        bool saved;
+        if (id == 0) {
+            saved = p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyEngName, Linkman, Postcode, MysellSign, "
+                                                "SELLFOOT, SELLDISPLINE) VALUES (?, ?, ?, ?, ?, ?)"),
+                                 values) == 1;
+        } else {
+            QVariantList params = values;
+            params << id;
+            saved = p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyEngName = ?, Linkman = ?, Postcode = ?, "
+                                                "MysellSign = ?, SELLFOOT = ?, SELLDISPLINE = ? WHERE CompanyID = ?"),
+                                 params) == 1;
+        }
+        return saved && (!withProfile || SaveProfile(value));
+    });
+}
+
+bool BllCompany::SaveProfile(const TModelCompany &value) const
+{
+    TBaseDbMrg *p = Store::pool();
+    if (!p)
+        return false;
+    const QString table = QStringLiteral("Companys");
+    const QVariantList values{Store::column(table, QStringLiteral("CompanyName"), value.CompanyName),
+                              Store::column(table, QStringLiteral("CompanyCode"), value.CompanyCode),
+                              Store::column(table, QStringLiteral("CompanyAddress"), value.CompanyAddress),
+                              Store::column(table, QStringLiteral("CompanyTel"), value.CompanyTel),
+                              Store::column(table, QStringLiteral("CompanyFax"), value.CompanyFax),
+                              Store::column(table, QStringLiteral("CompanyEmail"), value.CompanyEmail),
+                              Store::column(table, QStringLiteral("CompanyWeb"), value.CompanyWeb)};
+    return Store::inBatch(p, [&] {
+        const int id = firstCompanyId(p);
+        if (id < 0)
+            return false;
         if (id == 0)
-            return p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyEngName, Linkman, Postcode, MysellSign, "
-                                               "SELLFOOT, SELLDISPLINE) VALUES (?, ?, ?, ?, ?, ?)"),
+            return p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyName, CompanyCode, CompanyAddress, "
+                                               "CompanyTel, CompanyFax, CompanyEmail, CompanyWeb) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                 values) == 1;
         QVariantList params = values;
         params << id;
-        return p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyEngName = ?, Linkman = ?, Postcode = ?, "
-                                           "MysellSign = ?, SELLFOOT = ?, SELLDISPLINE = ? WHERE CompanyID = ?"),
+        return p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyName = ?, CompanyCode = ?, CompanyAddress = ?, "
+                                           "CompanyTel = ?, CompanyFax = ?, CompanyEmail = ?, CompanyWeb = ? "
+                                           "WHERE CompanyID = ?"),
                             params) == 1;
     });
 }
@@ -150,20 +194,49 @@ void BllCompany::ApplyToShared(const TModelCompany &value)
         SellShowLines = value.SELLDISPLINE.trimmed() == QLatin1String("1");
 }
 
-void BllCompany::LoadProfile()
+namespace {
+
+// The profile values by their setting.ini key.
+const QList<std::pair<const char *, QString TModelCompany::*>> &profileKeys()
+{
+    static const QList<std::pair<const char *, QString TModelCompany::*>> keys{
+        {"CompanyName", &TModelCompany::CompanyName},   {"CompanyCode", &TModelCompany::CompanyCode},
+        {"CompanyAddress", &TModelCompany::CompanyAddress}, {"CompanyTel", &TModelCompany::CompanyTel},
+        {"CompanyFax", &TModelCompany::CompanyFax},     {"CompanyEmail", &TModelCompany::CompanyEmail},
+        {"CompanyWeb", &TModelCompany::CompanyWeb}};
+    return keys;
+}
+
+} // namespace
+
+QStringList BllCompany::ProfileKeysInSettings()
 {
     QSettings s(TSettingIni().path(), QSettings::IniFormat);
     s.beginGroup(ProfileSection());
-    const auto read = [&s](const char *key) {
+    QStringList present;
+    for (const auto &[key, member] : profileKeys())
+        if (s.contains(QLatin1String(key)))
+            present << QLatin1String(key);
+    return present;
+}
+
+void BllCompany::LoadProfile(const std::optional<TModelCompany> &row)
+{
+    TModelCompany profile = row.value_or(TModelCompany());
+    QSettings s(TSettingIni().path(), QSettings::IniFormat);
+    s.beginGroup(ProfileSection());
+    for (const auto &[key, member] : profileKeys()) {
+        if (!s.contains(QLatin1String(key)))
+            continue;
         const QVariant v = s.value(QLatin1String(key));
         // A value with commas comes back as a list.
-        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-    };
-    CompanyName = read("CompanyName");
-    CompanyCode = read("CompanyCode");
-    CompanyAddress = read("CompanyAddress");
-    CompanyTel = read("CompanyTel");
-    CompanyFax = read("CompanyFax");
-    CompanyEmail = read("CompanyEmail");
-    CompanyWeb = read("CompanyWeb");
+        profile.*member = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    }
+    CompanyName = profile.CompanyName;
+    CompanyCode = profile.CompanyCode;
+    CompanyAddress = profile.CompanyAddress;
+    CompanyTel = profile.CompanyTel;
+    CompanyFax = profile.CompanyFax;
+    CompanyEmail = profile.CompanyEmail;
+    CompanyWeb = profile.CompanyWeb;
 }

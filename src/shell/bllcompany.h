@@ -3,6 +3,8 @@
 // sales order settings, logo) and the read-only values kept in setting.ini.
 #include "model/modelcompany.h"
 
+#include <QStringList>
+
 #include <optional>
 
 class BllCompany
@@ -12,7 +14,12 @@ public:
     std::optional<TModelCompany> GetCompany() const;
     // Writes CompanyEngName, Linkman, Postcode, MysellSign, SELLFOOT and
     // SELLDISPLINE (blanks at the end dropped). A table without a row gets one.
-    bool SaveCompanyInfo(const TModelCompany &value) const;
+    // withProfile: the profile too (SaveProfile), in the same transaction.
+    bool SaveCompanyInfo(const TModelCompany &value, bool withProfile = false) const;
+    // Writes the profile: CompanyName, CompanyCode, CompanyAddress, CompanyTel,
+    // CompanyFax, CompanyEmail and CompanyWeb (trimmed, cut to the columns).
+    // A table without a row gets one.
+    bool SaveProfile(const TModelCompany &value) const;
 
     // The stored logo; ok (when given) tells whether it could be read.
     QByteArray GetLogo(bool *ok = nullptr) const;
@@ -30,8 +37,11 @@ public:
     // prefix, footer or line setting keeps the shared value.
     static void ApplyToShared(const TModelCompany &value);
 
-    // Reads CompanyName, CompanyCode, CompanyAddress, CompanyTel, CompanyFax,
-    // CompanyEmail and CompanyWeb from setting.ini, section "company".
-    static void LoadProfile();
+    // Sets the shared CompanyName, CompanyCode, CompanyAddress, CompanyTel,
+    // CompanyFax, CompanyEmail and CompanyWeb: the stored profile (row), each
+    // overridden by setting.ini, section "company", where it holds the key.
+    static void LoadProfile(const std::optional<TModelCompany> &row);
     static QString ProfileSection() { return QStringLiteral("company"); }
+    // The profile keys that setting.ini holds (they override the stored ones).
+    static QStringList ProfileKeysInSettings();
 };

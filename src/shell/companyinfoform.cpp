@@ -5,6 +5,7 @@
 #include "bllcompany.h"
 #include "accounts/blloperatelog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,13 +33,8 @@ TCompanyInfoForm::TCompanyInfoForm(QWidget *parent)
         auto *label = new QLabel(caption, this);
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setReadOnly(readOnly);
         edit->setMaxLength(maxLength);
-        if (readOnly) {
-            QPalette p = edit->palette();
-            p.setColor(QPalette::Base, palette().color(QPalette::Window));
-            edit->setPalette(p);
-        }
+        SetEditable(edit, !readOnly);
         label->setBuddy(edit);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(label, row, 0);
@@ -46,16 +42,16 @@ TCompanyInfoForm::TCompanyInfoForm(QWidget *parent)
         ++row;
         return edit;
     };
-    edtCompanyName = box("edtCompanyName", QStringLiteral("公司名称(中文)："), true, 32767);
+    edtCompanyName = box("edtCompanyName", QStringLiteral("公司名称(中文)："), true, 100);
     edtCompanyEngName = box("edtCompanyEngName", QStringLiteral("公司名称(英文)："), false, 100);
-    edtWeb = box("edtWeb", QStringLiteral("网址："), true, 32767);
-    edtEmail = box("edtEmail", QStringLiteral("Email："), true, 32767);
-    edtAddress = box("edtAddress", QStringLiteral("地址："), true, 32767);
+    edtWeb = box("edtWeb", QStringLiteral("网址："), true, 100);
+    edtEmail = box("edtEmail", QStringLiteral("Email："), true, 100);
+    edtAddress = box("edtAddress", QStringLiteral("地址："), true, 200);
     edtPostcode = box("edtPostcode", QStringLiteral("邮编："), false, 20);
     edtLinkman = box("edtLinkman", QStringLiteral("联系人："), false, 50);
-    edtTel = box("edtTel", QStringLiteral("电话："), true, 32767);
-    edtFax = box("edtFax", QStringLiteral("传真："), true, 32767);
-    edtCompanyCode = box("edtCompanyCode", QStringLiteral("公司编码："), true, 32767);
+    edtTel = box("edtTel", QStringLiteral("电话："), true, 50);
+    edtFax = box("edtFax", QStringLiteral("传真："), true, 50);
+    edtCompanyCode = box("edtCompanyCode", QStringLiteral("公司编码："), true, 50);
     edtSellSign = box("edtSellSign", QStringLiteral("销售单起始字符："), false, 20);
     edtSellFoot = box("edtSellFoot", QStringLiteral("销售单页脚："), false, 50);
 
@@ -87,6 +83,23 @@ TCompanyInfoForm::TCompanyInfoForm(QWidget *parent)
     connect(CloseBtn, &QPushButton::clicked, this, &TCompanyInfoForm::close);
 }
 
+QList<std::pair<QString, QLineEdit *>> TCompanyInfoForm::ProfileBoxes() const
+{
+    return {{QStringLiteral("CompanyName"), edtCompanyName}, {QStringLiteral("CompanyCode"), edtCompanyCode},
+            {QStringLiteral("CompanyAddress"), edtAddress},  {QStringLiteral("CompanyTel"), edtTel},
+            {QStringLiteral("CompanyFax"), edtFax},          {QStringLiteral("CompanyEmail"), edtEmail},
+            {QStringLiteral("CompanyWeb"), edtWeb}};
+}
+
+void TCompanyInfoForm::SetEditable(QLineEdit *edit, bool editable)
+{
+    edit->setReadOnly(!editable);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, editable ? QApplication::palette().color(QPalette::Base)
+                                        : palette().color(QPalette::Window));
+    edit->setPalette(p);
+}
+
 void TCompanyInfoForm::Loadcompanyinfo()
 {
     edtCompanyName->setText(CompanyName);
@@ -98,6 +111,16 @@ void TCompanyInfoForm::Loadcompanyinfo()
     edtCompanyCode->setText(CompanyCode);
 
     const TModelCompany c = BllCompany().GetCompany().value_or(TModelCompany());
+    m_stored = c;
+    // The profile is the company's, kept once for every workstation: an
+    // administrator changes it here, unless this workstation's setting.ini
+    // sets the value.
+    const QStringList fromSettings = BllCompany::ProfileKeysInSettings();
+    for (const auto &[key, edit] : ProfileBoxes()) {
+        const bool set = fromSettings.contains(key);
+        SetEditable(edit, CurrentUserType == 1 && !set);
+        edit->setToolTip(set ? QStringLiteral("由本机 setting.ini 的 [company] 设定") : QString());
+    }
     edtCompanyEngName->setText(c.CompanyEngName);
     edtPostcode->setText(c.Postcode);
     edtLinkman->setText(c.Linkman);
@@ -120,10 +143,35 @@ bool TCompanyInfoForm::SaveCompanyInfo()
     c.MysellSign = edtSellSign->text();
     c.SELLFOOT = edtSellFoot->text();
     c.SELLDISPLINE = chkSellLine->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (!BllCompany().SaveCompanyInfo(c)) {
+    // The profile: what an administrator could change, the stored values otherwise.
+    c.CompanyName = m_stored.CompanyName;
+    c.CompanyCode = m_stored.CompanyCode;
+    c.CompanyAddress = m_stored.CompanyAddress;
+    c.CompanyTel = m_stored.CompanyTel;
+    c.CompanyFax = m_stored.CompanyFax;
+    c.CompanyEmail = m_stored.CompanyEmail;
+    c.CompanyWeb = m_stored.CompanyWeb;
+    const bool profileEditable = !edtCompanyName->isReadOnly() || !edtCompanyCode->isReadOnly()
+                              || !edtAddress->isReadOnly() || !edtTel->isReadOnly() || !edtFax->isReadOnly()
+                              || !edtEmail->isReadOnly() || !edtWeb->isReadOnly();
+    const auto take = [](QLineEdit *edit, QString &value) {
+        if (!edit->isReadOnly())
+            value = edit->text().trimmed();
+    };
+    take(edtCompanyName, c.CompanyName);
+    take(edtCompanyCode, c.CompanyCode);
+    take(edtAddress, c.CompanyAddress);
+    take(edtTel, c.CompanyTel);
+    take(edtFax, c.CompanyFax);
+    take(edtEmail, c.CompanyEmail);
+    take(edtWeb, c.CompanyWeb);
+    if (!BllCompany().SaveCompanyInfo(c, profileEditable)) {
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存失败"), this);
         return false;
     }
+    if (profileEditable)
+        BllCompany::LoadProfile(c);
+    m_stored = c;
     // Empty settings mean the program's own: "CK" and the standard footer.
     CompanyEngName = c.CompanyEngName.trimmed();
     SellOrderSign = c.MysellSign.trimmed().isEmpty() ? QStringLiteral("CK") : c.MysellSign.trimmed();

@@ -1,7 +1,13 @@
 #pragma once
-// "公司基本信息": the company's English name, contact, postcode and the sales
-// order settings, beside the read-only profile values of setting.ini.
+// "公司基本信息": the company's profile (Chinese name, code, address,
+// telephone, fax, e-mail, web site), its English name, contact, postcode and
+// the sales order settings. The profile is changed by an administrator; a
+// value that setting.ini holds stays read-only, as it overrides the stored one.
 #include "accounts/baseform.h"
+#include "model/modelcompany.h"
+
+#include <QList>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -14,16 +20,16 @@ class TCompanyInfoForm : public Tbaseform
 public:
     explicit TCompanyInfoForm(QWidget *parent = nullptr);
 
-    QLineEdit *edtCompanyName;      // read-only
+    QLineEdit *edtCompanyName;      // profile: administrators only
     QLineEdit *edtCompanyEngName;
-    QLineEdit *edtWeb;              // read-only
-    QLineEdit *edtEmail;            // read-only
-    QLineEdit *edtAddress;          // read-only
+    QLineEdit *edtWeb;              // profile
+    QLineEdit *edtEmail;            // profile
+    QLineEdit *edtAddress;          // profile
     QLineEdit *edtPostcode;
     QLineEdit *edtLinkman;
-    QLineEdit *edtTel;              // read-only
-    QLineEdit *edtFax;              // read-only
-    QLineEdit *edtCompanyCode;      // read-only
+    QLineEdit *edtTel;              // profile
+    QLineEdit *edtFax;              // profile
+    QLineEdit *edtCompanyCode;      // profile
     QLineEdit *edtSellSign;
     QLineEdit *edtSellFoot;
     QCheckBox *chkSellLine;
@@ -32,8 +38,15 @@ public:
     QPushButton *CloseBtn;
 
     // Fills the boxes from the Companys row and the profile values, then
-    // takes the sales order settings over into the shared values.
+    // takes the sales order settings over into the shared values. The profile
+    // boxes are editable for an administrator, except those setting.ini fills.
     void Loadcompanyinfo();
+
+private:
+    // The profile boxes by their setting.ini key.
+    QList<std::pair<QString, QLineEdit *>> ProfileBoxes() const;
+    void SetEditable(QLineEdit *edit, bool editable);
+    TModelCompany m_stored;
 
 public slots:
     // "保存": stores the editable values; on success the shared values follow,

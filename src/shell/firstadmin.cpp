@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/initadminfrm.h"
+#include "bllcompany.h"
 #include "app/utils.h"
 
 #include <QIODevice>
@@ -14,6 +15,8 @@ AdminResult EnsureAdministrator(QWidget *owner, const AdminDialogRunner &runDial
     if (BLLAccount().HasEnabledAccount())
         return AdminResult::Present;
     TInitAdminFrm dialog(owner);
+    // The company profile typed beside the password is kept for every workstation.
+    dialog.SaveProfile = [](const TModelCompany &profile) { return BllCompany().SaveProfile(profile); };
     const bool ok = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok || !BLLAccount().HasEnabledAccount())
         return AdminResult::Cancelled;

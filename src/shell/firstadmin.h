@@ -12,7 +12,7 @@ namespace Startup {
 
 // First start, after the connection: when no account can log in, the
 // administrator's password is asked for twice and the account "admin" made
-// before the login window.
+// before the login window; the company profile typed beside it is stored.
 enum class AdminResult { Present, Created, Cancelled };
 using AdminDialogRunner = std::function<bool(TInitAdminFrm &)>;
 AdminResult EnsureAdministrator(QWidget *owner = nullptr, const AdminDialogRunner &runDialog = {});

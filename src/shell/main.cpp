@@ -143,6 +143,8 @@ int answerWithoutWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before the first application object: Qt reads the workstation's locale once.
+    ChineseUi::prepareEnvironment();
     if (const int rc = answerWithoutWindow(argc, argv); rc >= 0)
         return rc;
 

@@ -12,6 +12,7 @@
 #include "accounts/blloperatelog.h"
 #include "accounts/changepwdfrm.h"
 #include "companyinfoform.h"
+#include "helpform.h"
 #include "controls/xiaovelbutton.h"
 #include "accounts/heartbeat.h"
 #include "accounts/logform.h"
@@ -916,13 +917,15 @@ void TMainForm::AfterLogin()
     if (m_noticeform) {
         const QSignalBlocker block(m_noticeform->chkNoPopup);
         m_noticeform->chkNoPopup->setChecked(false);
+        m_noticeform->ForgetShown();
     }
     popuptime->start(3000);
     BllCompany company;
     if (!company.ExchangeLogo(AppPaths::file(QStringLiteral("logo.bmp")), CurrentUserType == 1))
         ExceptionLog::Log(QStringLiteral("公司标志不能交换"));
-    BllCompany::LoadProfile();
-    if (const auto row = company.GetCompany())
+    const auto row = company.GetCompany();
+    BllCompany::LoadProfile(row);
+    if (row)
         BllCompany::ApplyToShared(*row);
     for (const auto &work : afterLoginWork())
         work();
@@ -975,6 +978,8 @@ void TMainForm::terminate()
     m_terminated = true;
     nowtimer->stop();
     popuptime->stop();
+    if (m_reminderWait)
+        m_reminderWait->stop();
     heartbeat->Stop();
     if (m_noticeform)
         m_noticeform->hide();
@@ -1047,7 +1052,13 @@ void TMainForm::lblHelpClick()
                      QStringLiteral("找不到使用帮助：程序文件夹中没有 help/index.html"), this);
         return;
     }
-    OpenUrl(this, QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded));
+    // The guide opens in a window of the program: no browser needed.
+    if (!m_help)
+        m_help = new THelpForm(this);
+    m_help->ShowGuide(QUrl::fromLocalFile(help));
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void TMainForm::actShowMainClick()
@@ -1096,11 +1107,37 @@ void TMainForm::popuptimeTimer()
         m_noticeform = std::make_unique<Tnoticeform>(popuptime);
     if (!connectionKeeper->IsLost()) {
         if (m_noticeform->Refresh()) {
-            if (m_noticeform->model->rowCount() > 0 && !m_noticeform->isVisible())
-                m_noticeform->show();
+            // Shown once for each new item, and never over a dialog the user
+            // works in: then it waits until the dialog is closed.
+            if (m_noticeform->HasNewItems())
+                ShowReminderWhenFree();
         } else {
             connectionKeeper->Check();
         }
     }
     m_inPopup = false;
+}
+
+void TMainForm::ShowReminderWhenFree()
+{
+    if (!m_noticeform || m_terminated)
+        return;
+    if (QApplication::activeModalWidget()) {
+        if (!m_reminderWait) {
+            m_reminderWait = new QTimer(this);
+            m_reminderWait->setObjectName(QStringLiteral("reminderWait"));
+            m_reminderWait->setInterval(500);
+            connect(m_reminderWait, &QTimer::timeout, this, &TMainForm::ShowReminderWhenFree);
+        }
+        m_reminderWait->start();
+        return;
+    }
+    if (m_reminderWait)
+        m_reminderWait->stop();
+    if (m_noticeform->model->rowCount() == 0 || !m_noticeform->HasNewItems())
+        return;
+    m_noticeform->MarkShown();
+    if (!m_noticeform->isVisible())
+        m_noticeform->show();
+    m_noticeform->raise();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAbstractButton;
+class THelpForm;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -201,6 +202,9 @@ public slots:
     void spl1DblClick();
     void nowtimerTimer();
     void popuptimeTimer();
+    // Shows the reminder window for its new items now, or once no modal
+    // dialog is open.
+    void ShowReminderWhenFree();
     void btnreloginClick();
     void lblHelpClick();
     void actShowMainClick();
@@ -232,10 +236,13 @@ private:
     std::unique_ptr<TLoginForm> m_login;
     std::unique_ptr<Tnoticeform> m_noticeform;
     TCompanyInfoForm *m_companyInfo = nullptr;
+    THelpForm *m_help = nullptr;
     TChangePwdFrm *m_changePwd = nullptr;
     TLogForm *m_logForm = nullptr;
     bool m_terminated = false;
     bool m_inPopup = false;
+    // Waits for the modal dialog in front to close before a reminder shows.
+    QTimer *m_reminderWait = nullptr;
 };
 
 // The one main window of the program (null while there is none).

@@ -113,11 +113,12 @@ Tnoticeform::Tnoticeform(QTimer *popuptime, QWidget *parent)
 {
     setObjectName(QStringLiteral("noticeform"));
     setWindowTitle(QStringLiteral("最新提醒"));
-    // A reminder of its own: not owned by the main window, above the others,
-    // and it does not take the keyboard from the window the user types in.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // A reminder of its own: not owned by the main window, and it does not
+    // take the keyboard from the window the user types in. It is not kept
+    // above the others: a dialog opened later covers it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(327, 252);
+    resize(420, 280);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -136,10 +137,15 @@ Tnoticeform::Tnoticeform(QTimer *popuptime, QWidget *parent)
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setColumnWidth(TNoticeModel::ColType, 68);
-    DBGrid1->setColumnWidth(TNoticeModel::ColTitle, 168);
-    DBGrid1->setColumnWidth(TNoticeModel::ColTime, 66);
+    // The content takes the room the kind and the date leave, and a long one
+    // wraps onto more lines instead of being cut off.
+    DBGrid1->setWordWrap(true);
+    DBGrid1->setTextElideMode(Qt::ElideNone);
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    header->setSectionResizeMode(TNoticeModel::ColType, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TNoticeModel::ColTitle, QHeaderView::Stretch);
+    header->setSectionResizeMode(TNoticeModel::ColTime, QHeaderView::ResizeToContents);
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(DBGrid1, 1);
 
     connect(chkNoPopup, &QCheckBox::toggled, this, &Tnoticeform::chkNoPopupClick);
@@ -177,6 +183,30 @@ bool Tnoticeform::Refresh()
     if (ok)
         model->setRows(rows);
     return ok;
+}
+
+QString Tnoticeform::ItemKey(const TModelReminder &r)
+{
+    return QString::number(r.noticetype) + QLatin1Char('|') + r.tmpguid + QLatin1Char('|') + r.message;
+}
+
+bool Tnoticeform::HasNewItems() const
+{
+    for (const TModelReminder &r : model->rows())
+        if (!m_shown.contains(ItemKey(r)))
+            return true;
+    return false;
+}
+
+void Tnoticeform::MarkShown()
+{
+    for (const TModelReminder &r : model->rows())
+        m_shown.insert(ItemKey(r));
+}
+
+void Tnoticeform::ForgetShown()
+{
+    m_shown.clear();
 }
 
 bool Tnoticeform::OpenRow(int row)

@@ -5,6 +5,7 @@
 #include "model/modelnotice.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <functional>
 
 class QCheckBox;
@@ -50,6 +51,12 @@ public:
 
     // Runs the reminder query for the logged-in user; false when it failed.
     bool Refresh();
+    // Whether the list holds an item the user has not been shown yet.
+    bool HasNewItems() const;
+    // Everything in the list now counts as shown.
+    void MarkShown();
+    // A new login: every item is new again.
+    void ForgetShown();
     // Where the window goes: at the bottom right of the screen.
     static QPoint PlaceFor(const QRect &screen, const QSize &frame);
 
@@ -76,5 +83,7 @@ protected:
     void FormShow() override;
 
 private:
+    static QString ItemKey(const TModelReminder &r);
     QTimer *m_popuptime;
+    QSet<QString> m_shown;
 };

@@ -80,10 +80,13 @@ int answerWithoutWindow(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    ChineseUi::prepareEnvironment();
     if (const int rc = answerWithoutWindow(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Update"));
+    // Qt's own texts and formats in Chinese, as in the program.
+    ChineseUi::install(&app);
     // Scripted installs run the wizard through without waiting for clicks.
     const bool unattended = qEnvironmentVariableIntValue("ZELKO_UPDATE_UNATTENDED") == 1;
     UpdMsg::setUnattended(unattended);

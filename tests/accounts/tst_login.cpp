@@ -12,6 +12,7 @@
 #include "app/apppaths.h"
 #include "app/msgbox.h"
 #include "app/startup.h"
+#include "shell/bllcompany.h"
 #include "shell/firstadmin.h"
 
 #include <QApplication>
@@ -503,7 +504,9 @@ private slots:
         QVERIFY(BLLAccount().CheckLogin(QStringLiteral("twice"), MD5OfText(QStringLiteral("n2"))));
     }
 
-    // First start: the administrator is made once, through the window.
+    // First start: the administrator is made once, through the window, and
+    // the company profile typed beside the password is stored for every
+    // workstation (the Chinese name is needed).
     void firstStartWindow_data() { TestDb::addBackendColumn(); }
     void firstStartWindow()
     {
@@ -523,11 +526,30 @@ private slots:
                 return false;
             dlg.Confirmpwdedt->setText(password);
             QTest::keyClick(dlg.Confirmpwdedt, Qt::Key_Return);
+            if (dlg.result() == QDialog::Accepted)
+                return false;
+            dlg.edtCompanyName->setText(QStringLiteral("深圳市泽科电子有限公司 "));
+            QTest::keyClicks(dlg.edtCompanyCode, QStringLiteral("ZK01"));
+            dlg.edtAddress->setText(QStringLiteral("深圳市福田区华强北路1号"));
+            QTest::keyClicks(dlg.edtTel, QStringLiteral("0755-12345678"));
+            QTest::keyClick(dlg.Confirmpwdedt, Qt::Key_Return);
             return dlg.result() == QDialog::Accepted;
         };
         QCOMPARE(Startup::EnsureAdministrator(nullptr, runner), Startup::AdminResult::Created);
         QCOMPARE(recorder.texts(),
-                 (QStringList{QStringLiteral("两次密码必须相同"), QStringLiteral("管理员帐号 admin 已建立")}));
+                 (QStringList{QStringLiteral("两次密码必须相同"), QStringLiteral("请填写公司名称"),
+                              QStringLiteral("管理员帐号 admin 已建立")}));
+        const std::optional<TModelCompany> company = BllCompany().GetCompany();
+        QVERIFY(company);
+        QCOMPARE(company->CompanyName, QStringLiteral("深圳市泽科电子有限公司"));
+        QCOMPARE(company->CompanyCode, QStringLiteral("ZK01"));
+        QCOMPARE(company->CompanyAddress, QStringLiteral("深圳市福田区华强北路1号"));
+        QCOMPARE(company->CompanyTel, QStringLiteral("0755-12345678"));
+        QCOMPARE(company->CompanyFax, QString());
+        QCOMPARE(company->MysellSign, QStringLiteral("CK"));      // the row the new database came with
+        BllCompany::LoadProfile(company);
+        QCOMPARE(CompanyName, QStringLiteral("深圳市泽科电子有限公司"));
+        QCOMPARE(CompanyCode, QStringLiteral("ZK01"));
         const std::optional<TmodelAccount> admin = BLLAccount().GetAccount(QStringLiteral("admin"));
         QVERIFY(admin);
         QCOMPARE(admin->UserType, 1);

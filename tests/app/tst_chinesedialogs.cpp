@@ -1,14 +1,19 @@
 // Qt's own dialogs speak Chinese: the buttons of message boxes and the
-// labels of file dialogs.
+// labels, kinds and dates of file dialogs, on a workstation whose language
+// is English.
 #include "accounts/windows.h"
 #include "app/application.h"
 
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +47,31 @@ private slots:
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
+    // The file list of a file dialog: a folder's kind and its date are
+    // Chinese, as the rest of the program.
+    void fileDialogKindsAndDates()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QFileDialog d(nullptr, QStringLiteral("打开文件"), dir.path());
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        auto *model = d.findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        const QString path = dir.filePath(QStringLiteral("sub"));
+        QTRY_VERIFY(!model->data(model->index(path).siblingAtColumn(2)).toString().isEmpty());
+        const QModelIndex sub = model->index(path);
+        QCOMPARE(model->data(sub.siblingAtColumn(2)).toString(), QStringLiteral("文件夹"));
+        // What the dialog's list shows.
+        d.show();
+        QAbstractProxyModel *shown = d.proxyModel();
+        QVERIFY(shown);
+        const QString date = shown->mapFromSource(sub.siblingAtColumn(3)).data().toString();
+        QCOMPARE(date, QLocale(QLocale::Chinese, QLocale::China)
+                           .toString(model->lastModified(sub), QLocale::ShortFormat));
+        QVERIFY2(!date.contains(QLatin1String("AM")) && !date.contains(QLatin1String("PM")), qPrintable(date));
+    }
+
     // The program's file choosers start in the user's documents folder.
     void fileChooserStartsInDocuments()
     {
@@ -61,5 +91,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChineseDialogs)
+int main(int argc, char *argv[])
+{
+    // A workstation whose language is English.
+    qputenv("LC_ALL", "en_US.UTF-8");
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LANGUAGE");
+    ZelkoApplication app(argc, argv);
+    TestChineseDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_chinesedialogs.moc"

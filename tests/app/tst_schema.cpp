@@ -112,7 +112,10 @@ private slots:
             {QStringLiteral("QuotePrice"), QStringLiteral("huoqi")},
             {QStringLiteral("Companys"), QStringLiteral("MysellSign")},
             {QStringLiteral("Companys"), QStringLiteral("SELLFOOT")},
-            {QStringLiteral("Companys"), QStringLiteral("SELLDISPLINE")}};
+            {QStringLiteral("Companys"), QStringLiteral("SELLDISPLINE")},
+            {QStringLiteral("Companys"), QStringLiteral("CompanyName")},
+            {QStringLiteral("Companys"), QStringLiteral("CompanyCode")},
+            {QStringLiteral("Companys"), QStringLiteral("CompanyWeb")}};
         for (const auto &[t, c] : columns)
             exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, c));
         if (d.type() == DbType::Postgres)

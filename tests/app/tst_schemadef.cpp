@@ -221,6 +221,8 @@ void TestSchemaDef::columnTypes_data()
     QTest::newRow("Companys.SELLFOOT") << "Companys" << "SELLFOOT" << ColType::Text << 50;
     QTest::newRow("Companys.SELLDISPLINE") << "Companys" << "SELLDISPLINE" << ColType::Text << 1;
     QTest::newRow("Companys.LogoImg") << "Companys" << "LogoImg" << ColType::Blob << 0;
+    QTest::newRow("Companys.CompanyName") << "Companys" << "CompanyName" << ColType::Text << 100;
+    QTest::newRow("Companys.CompanyCode") << "Companys" << "CompanyCode" << ColType::Text << 50;
     QTest::newRow("recvmm.RecvMM") << "recvmm" << "RecvMM" << ColType::Text << 20;
     QTest::newRow("recvmm.PayMethod") << "recvmm" << "PayMethod" << ColType::Text << 50;
     QTest::newRow("recvmm.paycurrency") << "recvmm" << "paycurrency" << ColType::Text << 50;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -69,6 +70,7 @@ private slots:
     void initTestCase();
     void typingIntoCells();
     void controlCharactersNeverEnterCells();
+    void chineseAndInputMethodTyping();
     void enterWithStarFillsDown();
     void clipboardRoundTrip();
     void pasteIsOneRepaint();
@@ -188,6 +190,65 @@ void TestExcelGrid::controlCharactersNeverEnterCells()
     QCOMPARE(g->Cells(0, 2), QStringLiteral("a2"));
     QCOMPARE(g->Cells(1, 2), QStringLiteral("b2"));
     QApplication::clipboard()->clear();
+}
+
+// Chinese reaches a cell without its editor: as a key's text, as an input
+// method's committed text, and while composing it shows in the cell.
+void TestExcelGrid::chineseAndInputMethodTyping()
+{
+    ShownGrid s;
+    TExcelGrid *g = s.grid;
+    QVERIFY(g->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(g->inputMethodQuery(Qt::ImEnabled).toBool());
+    auto press = [g](const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(g, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(g, &up);
+    };
+    press(QStringLiteral("中"));
+    press(QStringLiteral("é"));
+    press(QStringLiteral("\U00020BB7"));          // outside the basic plane: two halves in one key
+    QCOMPARE(g->Cells(0, 0), QStringLiteral("中é\U00020BB7"));
+    QTest::keyClick(g, Qt::Key_Backspace);
+    QCOMPARE(g->Cells(0, 0), QStringLiteral("中é"));
+
+    // The input method composes "zhong" in cell (1, 0), then commits "中文".
+    g->SetCol(1);
+    g->SetCells(1, 0, "IC");
+    QInputMethodEvent compose(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(g, &compose);
+    QVERIFY(compose.isAccepted());
+    QCOMPARE(g->PreeditText(), QStringLiteral("zhong"));
+    QCOMPARE(g->Cells(1, 0), QStringLiteral("IC"));           // composing stores nothing
+    const QImage composing = render(g);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中文"));
+    QApplication::sendEvent(g, &commit);
+    QCOMPARE(g->PreeditText(), QString());
+    QCOMPARE(g->Cells(1, 0), QStringLiteral("中文"));          // typing replaces the cell, as letters do
+    const QImage committed = render(g);
+    const QRect cell = g->CellRect(1, 0);
+    QVERIFY(composing.copy(cell) != committed.copy(cell));     // the composition was drawn in the cell
+    const QRect cursor = g->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY(cursor.intersects(QRect(g->viewport()->mapTo(g, cell.topLeft()), cell.size())));
+    // A numeric column's filter still applies to what the input method commits.
+    g->OnFilterChar = [](QObject *, int col, int, QChar ch, bool &allowed) {
+        allowed = col != 2 || ch.isDigit();
+    };
+    g->SetCol(2);
+    QInputMethodEvent mixed;
+    mixed.setCommitString(QStringLiteral("12个3"));
+    QApplication::sendEvent(g, &mixed);
+    QCOMPARE(g->Cells(2, 0), QStringLiteral("123"));
+    // A read-only grid takes nothing from the input method.
+    g->SetReadOnly(true);
+    g->SetCol(3);
+    QVERIFY(!g->inputMethodQuery(Qt::ImEnabled).toBool());
+    QInputMethodEvent refused;
+    refused.setCommitString(QStringLiteral("字"));
+    QApplication::sendEvent(g, &refused);
+    QCOMPARE(g->Cells(3, 0), QString());
 }
 
 void TestExcelGrid::enterWithStarFillsDown()

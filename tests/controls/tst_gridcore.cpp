@@ -320,9 +320,9 @@ void TestGridCore::typingReplacesAndBackspace()
     g.key(Qt::Key_Left);
     g.type(QStringLiteral("9"));
     QCOMPARE(g.Cells(0, 0), QStringLiteral("9"));
-    // characters beyond 255 are the editor's
+    // characters of any script are typed as Latin letters are
     g.KeyPress(QChar(0x4E2D));
-    QCOMPARE(g.Cells(0, 0), QStringLiteral("9"));
+    QCOMPARE(g.Cells(0, 0), QStringLiteral("9\u4E2D"));
     // a read-only grid takes no typing
     g.SetReadOnly(true);
     g.key(Qt::Key_Down);

@@ -7,8 +7,10 @@
 #include "accountfixture.h"
 #include "accounts/choseoptionform.h"
 #include "accounts/windows.h"
+#include "app/globals.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "customers/customerwindows.h"
 #include "quotes/bllquoteprice.h"
@@ -460,6 +462,29 @@ private slots:
         QVERIFY(boxes.texts().first().startsWith(QStringLiteral("保存报价失败")));
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM QuoteBao WHERE QuotePriceGUID = ?"), {own}), 0);
         f->hide();
+    }
+
+    // A customer's enquiry quoted while the company profile has no code: the
+    // refusal says why instead of only moving the focus.
+    void quoteWithoutCompanyCode()
+    {
+        MsgRecorder boxes;
+        const QString code = CompanyCode;
+        CompanyCode.clear();
+        TQuoteAgainFrm q;
+        q.quotepriceGuid = NewGuid();
+        q.quotetype = QuoteKind::Customer;
+        q.show();
+        QVERIFY(q.edtcode->text().isEmpty());
+        q.lblprice->setText(QStringLiteral("0.5"));
+        q.lbllinkman->setText(QStringLiteral("业务员"));
+        q.btnsaveClick();
+        CompanyCode = code;
+        QVERIFY(q.isVisible());
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(QStringLiteral("公司编码")), qPrintable(boxes.texts().first()));
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("修改公司资料")));
+        q.hide();
     }
 
     // Both windows fit a 1366x768 screen.

@@ -1030,10 +1030,30 @@ void TestDesigner::savingAskesForAFileAndWritesXml()
     QCOMPARE(dir.entryList(QDir::Files), QStringList({QStringLiteral("invoice.xml")}));
     QCOMPARE(m_rec.messages.last(), qMakePair(int(VELREPORT_INFO), QStringLiteral("保存成功")));
     QVERIFY(!f->isModified());
+    // The question's own box: Enter chooses "确定".
+    click(el(*f, BandKind::Detail, "lblA"));
+    QTest::keyClick(f->holder(), Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY(f->isModified());
+    DesignerHooks hooks = designerHooks();
+    const DesignerHooks recording = hooks;
+    hooks.ask = nullptr;
+    QString defaultText;
+    hooks.runModal = [&](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        QVERIFY(box);
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->show();
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    setDesignerHooks(hooks);
+    f->saveButton()->click();
+    setDesignerHooks(recording);
+    QCOMPARE(defaultText, QStringLiteral("确定"));
+    QVERIFY(!f->isModified());
     Report back;
     QString error;
     QVERIFY(readDesignFile(dir.filePath(QStringLiteral("invoice.xml")), &back, nullptr, &error));
-    QCOMPARE(back.band(BandKind::Detail)->find(QStringLiteral("lblA"))->left, 11);
+    QCOMPARE(back.band(BandKind::Detail)->find(QStringLiteral("lblA"))->left, 12);
 
     // The about box and the preview.
     f->aboutButton()->click();
@@ -1157,12 +1177,17 @@ void TestDesigner::entryPoints()
     QVERIFY(designReportFile(fresh).ok());
     QCOMPARE(shownFile, fresh);
     QCOMPARE(shownElements, 0);
-    // An unreadable one: an error, no window.
+    // An unreadable one: an error told to the user, no window.
     const QString broken = m_dir.filePath(QStringLiteral("broken.xml"));
     rt::writeFile(broken, "<Root><PageSet>");
     shownFile.clear();
+    m_rec.messages.clear();
     QCOMPARE(designReportFile(broken).code, int(VELREPORT_ERR_DESIGN_INVALID));
     QVERIFY(shownFile.isEmpty());
+    QCOMPARE(m_rec.messages.size(), 1);
+    QCOMPARE(m_rec.messages.first().first, int(VELREPORT_ERROR));
+    QVERIFY2(m_rec.messages.first().second.contains(QStringLiteral("broken.xml")),
+             qPrintable(m_rec.messages.first().second));
 
     // The tool for template authors: its usage, and a file it cannot read.
     rt::ToolRun run = rt::run(QStringLiteral(VELREPORT_DESIGN_TOOL), {});

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -84,6 +85,7 @@ private slots:
     void bandPresence();
     void elementNames();
     void dataFieldsOfDesign();
+    void elementLimit();
     void multiLineText();
     void roundTripEveryKind();
     void writerOrderAndDeclaration();
@@ -333,6 +335,35 @@ void TestDesignFormat::dataFieldsOfDesign()
     QCOMPARE(info.dbFields, QStringList({"Pmodel", "dbtBlank", "单价", "Customer"}));
     QCOMPARE(r.band(BandKind::Detail)->elements.at(2).field, QStringLiteral("dbtBlank"));
     QCOMPARE(r.dataFields(), QStringList({"Pmodel", "dbtBlank", "单价", "Customer"}));
+}
+
+// A design of many elements with one repeated name reads with every name
+// made unique; one element beyond the limit is refused with a clear error.
+void TestDesignFormat::elementLimit()
+{
+    QString childs;
+    for (int i = 0; i < kMaxDesignElements - 1; ++i)
+        childs += rt::staticText("lblSame", "x", 0, 0);
+    const QString detail = rt::dynamicText("dbtField", "Pmodel", 0, 0);
+    Report r;
+    DesignLoadInfo info;
+    QString error;
+    QVERIFY2(readDesign(rt::design(rt::pageSet(), rt::band("XmlData", 40, childs + detail)).toUtf8(), &r, &info,
+                        &error),
+             qPrintable(error));
+    const QList<Element> &els = r.band(BandKind::Detail)->elements;
+    QCOMPARE(els.size(), kMaxDesignElements);
+    QSet<QString> names;
+    for (const Element &e : els)
+        names.insert(e.name.toCaseFolded());
+    QCOMPARE(names.size(), kMaxDesignElements);
+    QCOMPARE(info.dbFields, QStringList({"Pmodel"}));
+
+    const QString tooMany = rt::design(rt::pageSet(), rt::band("XmlTitle", 40, rt::staticText("lblOne", "1", 0, 0))
+                                                          + rt::band("XmlData", 40, childs + detail));
+    QVERIFY(!readDesign(tooMany.toUtf8(), &r, &info, &error));
+    QVERIFY2(error.contains(QStringLiteral("元素过多")) && error.contains(QString::number(kMaxDesignElements)),
+             qPrintable(error));
 }
 
 void TestDesignFormat::multiLineText()

@@ -78,7 +78,7 @@ void TestRender::pageCounts()
     const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
     const rt::ToolRun r = rt::render({design, content, QStringLiteral("Pmodel;Pquantity"), pdf});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(r.out.trimmed(), QStringLiteral("pages: %1").arg(pages));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("共 %1 页").arg(pages));
     QCOMPARE(rt::pdfPages(pdf), pages);
 
     const QString first = rt::pdfText(pdf, 1);

@@ -32,6 +32,7 @@
 #include "sales/printmemo.h"
 #include "sales/saleswindows.h"
 #include "sales/sellentrycalc.h"
+#include "sales/stocksuggest.h"
 #include "shell/installwindows.h"
 #include "shell/mainform.h"
 #include "shell/noticeform.h"
@@ -53,6 +54,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -966,6 +968,96 @@ private slots:
         saved = BllSellOrder().GetOrder(o.SalesOrderGUID);
         QCOMPARE(saved.Stocks.at(0).PPrice, 33.3333);
         QCOMPARE(saved.Stocks.at(0).PaymentAmount, 199.9998);
+    }
+
+    // Typing a part number offers the stock items that start with it under
+    // the cell; typing on keeps going into the cell and the list follows;
+    // picking one fills the row as the stock query's "生成销售单" does, the
+    // cost kept (not shown) for a user without "1001".
+    void stockAtHandWhileTyping_data() { TestDb::addBackendColumn(); }
+    void stockAtHandWhileTyping()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100, 0.77, 1.88);
+        addStock(QStringLiteral("LM358"), 5, 0.8, 1.9, QStringLiteral("B2"));
+        addStock(QStringLiteral("LM393"), 7, 0.3, 0.9);
+        addStock(QStringLiteral("NE555"), 3, 0.1, 0.2);
+        TestUser::login(5, QStringLiteral("业务员"), 0,
+                        {DataRight::SeeSalePrice, DataRight::SeeListPrice, DataRight::EditSalePrice});
+        MsgRecorder boxes;
+        QCOMPARE(OpenSellOrderWithLines(QString(), {}), int(QDialog::Accepted));
+        TOrder_AddSellForm &f = *form();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        TExcelGrid *g = f.ExcelGrid1;
+        TStockSuggest *suggest = f.StockSuggest();
+        QVERIFY(suggest);
+        g->setFocus();
+        g->SetRow(0);
+        g->SetCol(ColModel);
+        QTest::keyClicks(g, QStringLiteral("lm3"));
+        QTRY_VERIFY(suggest->List()->isVisible());
+        QCOMPARE(g->Cells(ColModel, 0), QStringLiteral("lm3"));
+        QAbstractItemModel *list = suggest->List()->model();
+        QCOMPARE(list->rowCount(), 3);
+        QStringList first;
+        for (int c = 0; c < list->columnCount(); ++c)
+            first << list->index(0, c).data().toString();
+        QCOMPARE(first, QStringList({"LM358", "TI", "SOP8", "2024", "A1", "100"}));
+        QCOMPARE(list->headerData(5, Qt::Horizontal).toString(), QStringLiteral("数量"));
+        // Typing on: into the cell, the list narrows.
+        QTest::keyClicks(suggest->List(), QStringLiteral("5"));
+        QCOMPARE(g->Cells(ColModel, 0), QStringLiteral("lm35"));
+        QTRY_COMPARE(suggest->List()->model()->rowCount(), 2);
+        QVERIFY(suggest->List()->isVisible());
+        // Picking the second: the row is that stock item.
+        suggest->List()->setCurrentIndex(suggest->List()->model()->index(1, 0));
+        QTest::keyClick(suggest->List(), Qt::Key_Return);
+        QVERIFY(!suggest->List()->isVisible());
+        const QStringList row = f.RowCells(0);
+        QCOMPARE(row.at(ColModel), QStringLiteral("LM358"));
+        QCOMPARE(row.at(ColProductor), QStringLiteral("TI"));
+        QCOMPARE(row.at(ColPackage), QStringLiteral("SOP8"));
+        QCOMPARE(row.at(ColProductDate), QStringLiteral("2024"));
+        QCOMPARE(row.at(ColUnit), QStringLiteral("PCS"));
+        QCOMPARE(row.at(ColCost), QStringLiteral("0.8")); // travels with the line,
+        QVERIFY(!g->Columns()->Items(ColCost)->Visible());  // not shown without "1001"
+        QCOMPARE(row.at(ColPrice), QStringLiteral("1.9"));
+        QCOMPARE(row.at(ColQuantity), QStringLiteral("5"));
+        QCOMPARE(row.at(ColLocate), QStringLiteral("B2"));
+        QCOMPARE(row.at(ColRemark), QStringLiteral("现货"));
+        QCOMPARE(row.at(ColCode), QStringLiteral("S01"));
+        QCOMPARE(g->Col(), int(ColQuantity));
+        QTest::keyClicks(g, QStringLiteral("2"));
+        QCOMPARE(g->Cells(ColQuantity, 0), QStringLiteral("2"));
+        // A part number typed on a second row and not picked stays as typed.
+        g->SetRow(1);
+        g->SetCol(ColModel);
+        QTest::keyClicks(g, QStringLiteral("NE5"));
+        QTRY_VERIFY(suggest->List()->isVisible());
+        QTest::keyClicks(suggest->List(), QStringLiteral("56"));
+        QCOMPARE(g->Cells(ColModel, 1), QStringLiteral("NE556"));
+        QTRY_VERIFY(!suggest->List()->isVisible());      // nothing in stock starts so
+        g->SetCol(ColPrice);
+        QTest::keyClicks(g, QStringLiteral("1"));
+        g->SetCol(ColQuantity);
+        QTest::keyClicks(g, QStringLiteral("1"));
+
+        f.EdtCode->setText(QStringLiteral("KH-1"));
+        f.edtName->setText(QStringLiteral("华芯电子"));
+        QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存完毕"));
+        QCOMPARE(stockOf(QStringLiteral("LM358"), QStringLiteral("B2")), 3.0);
+        QCOMPARE(number(QStringLiteral("SELECT PCostPrice FROM SalesOrderDetail WHERE PModel = ?"),
+                        {QStringLiteral("LM358")}),
+                 0.8);
+        QCOMPARE(number(QStringLiteral("SELECT PCostPrice FROM SalesOrderDetail WHERE PModel = ?"),
+                        {QStringLiteral("NE556")}),
+                 0.0);
+        if (f.isVisible()) {
+            boxes.choices = {MsgBox::No};
+            f.reject();
+        }
     }
 
     // A row whose numbers cannot be read (pasted text) is marked, has no

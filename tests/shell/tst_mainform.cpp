@@ -9,6 +9,7 @@
 #include "shell/companyinfoform.h"
 #include "accounts/heartbeat.h"
 #include "accounts/logform.h"
+#include "shell/helpform.h"
 #include "shell/mainform.h"
 #include "shell/noticeform.h"
 #include "app/apppaths.h"
@@ -30,6 +31,11 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QImage>
+#include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QTimer>
 
 using namespace AccountFixture;
@@ -729,9 +735,13 @@ private slots:
         QCOMPARE(w->edtCompanyName->text(), QStringLiteral("泽科电子"));
         QCOMPARE(w->edtCompanyCode->text(), QStringLiteral("ZK01"));
         QCOMPARE(w->edtWeb->text(), QStringLiteral("www.zelko.cn"));
-        for (QLineEdit *ro : {w->edtCompanyName, w->edtWeb, w->edtEmail, w->edtAddress, w->edtTel, w->edtFax,
-                              w->edtCompanyCode})
-            QVERIFY(ro->isReadOnly());
+        // An administrator enters the profile here, once for every workstation.
+        for (QLineEdit *profile : {w->edtCompanyName, w->edtWeb, w->edtEmail, w->edtAddress, w->edtTel, w->edtFax,
+                                   w->edtCompanyCode})
+            QVERIFY(!profile->isReadOnly());
+        w->edtCompanyName->setText(QStringLiteral("深圳市泽科电子有限公司"));
+        w->edtCompanyCode->setText(QStringLiteral("ZK02"));
+        w->edtFax->setText(QStringLiteral("0755-87654321"));
 
         w->edtCompanyEngName->setText(QStringLiteral("Zelko Electronics Ltd.  "));
         w->edtLinkman->setText(QStringLiteral("李四"));
@@ -751,6 +761,12 @@ private slots:
         QCOMPARE(after.MysellSign, QStringLiteral("ZK"));
         QCOMPARE(after.SELLFOOT, QStringLiteral("第一联 存根"));
         QCOMPARE(after.SELLDISPLINE, QStringLiteral("0"));
+        QCOMPARE(after.CompanyName, QStringLiteral("深圳市泽科电子有限公司"));
+        QCOMPARE(after.CompanyCode, QStringLiteral("ZK02"));
+        QCOMPARE(after.CompanyFax, QStringLiteral("0755-87654321"));
+        QCOMPARE(after.CompanyWeb, QStringLiteral("www.zelko.cn"));
+        QCOMPARE(CompanyName, QStringLiteral("深圳市泽科电子有限公司"));
+        QCOMPARE(CompanyCode, QStringLiteral("ZK02"));
         QCOMPARE(SellOrderSign, QStringLiteral("ZK"));
         QCOMPARE(SellFootText, QStringLiteral("第一联 存根"));
         QVERIFY(!SellShowLines);
@@ -760,6 +776,25 @@ private slots:
         w->Loadcompanyinfo();
         QCOMPARE(w->edtSellSign->text(), QStringLiteral("ZK"));
         QVERIFY(!w->chkSellLine->isChecked());
+
+        // A value of setting.ini's [company] overrides the stored one and stays
+        // read-only; an ordinary user reads the profile but does not change it.
+        {
+            QSettings s(m_home->file(QStringLiteral("setting.ini")), QSettings::IniFormat);
+            s.setValue(QStringLiteral("company/CompanyTel"), QStringLiteral("0755-11112222"));
+        }
+        BllCompany::LoadProfile(BllCompany().GetCompany());
+        QCOMPARE(CompanyTel, QStringLiteral("0755-11112222"));
+        QCOMPARE(CompanyCode, QStringLiteral("ZK02"));
+        w->Loadcompanyinfo();
+        QVERIFY(w->edtTel->isReadOnly());
+        QCOMPARE(w->edtTel->text(), QStringLiteral("0755-11112222"));
+        QVERIFY(!w->edtCompanyCode->isReadOnly());
+        CurrentUserType = 0;
+        w->Loadcompanyinfo();
+        QVERIFY(w->edtCompanyCode->isReadOnly());
+        QCOMPARE(w->edtCompanyCode->text(), QStringLiteral("ZK02"));
+        CurrentUserType = 1;
 
         // "修改公司资料" loads and shows it modally.
         w->edtSellSign->setText(QStringLiteral("typed"));
@@ -825,9 +860,70 @@ private slots:
         QVERIFY(pool()->ExecAnSql(QStringLiteral("UPDATE Companys SET Linkman = ?"), {QStringLiteral("x")}) >= 0);
     }
 
+    // The shipped guide in the help window: its pictures are loaded and
+    // shown within the window, its links lead to the other pages and back,
+    // and addresses outside the guide go to the browser.
+    void helpWindowShowsTheGuide()
+    {
+        const QString source = qEnvironmentVariable("ZELKO_TEST_SOURCE");
+        if (source.isEmpty())
+            QSKIP("ZELKO_TEST_SOURCE is not set");
+        const QString guide = m_home->file(QStringLiteral("help"));
+        QVERIFY(QDir().mkpath(guide + QStringLiteral("/images")));
+        auto removeGuide = qScopeGuard([&] { QDir(guide).removeRecursively(); });
+        const QDir docs(source + QStringLiteral("/docs/help"));
+        for (const QString &name : docs.entryList(QDir::Files))
+            QVERIFY(QFile::copy(docs.filePath(name), guide + QLatin1Char('/') + name));
+        for (const QString &name : QDir(docs.filePath(QStringLiteral("images"))).entryList(QDir::Files))
+            QVERIFY(QFile::copy(docs.filePath(QStringLiteral("images/") + name),
+                                guide + QStringLiteral("/images/") + name));
+
+        TMainForm f;
+        f.lblHelpClick();
+        auto *help = f.findChild<THelpForm *>();
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QTextBrowser *browser = help->Browser();
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("ZelkoIC库存管理 使用帮助")));
+        // Every picture of a page is found and fits the window's width.
+        auto pictures = [browser] {
+            QList<QTextImageFormat> out;
+            for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isImageFormat())
+                        out << it.fragment().charFormat().toImageFormat();
+            return out;
+        };
+        browser->setSource(QUrl::fromLocalFile(guide + QStringLiteral("/customers.html")));
+        const QList<QTextImageFormat> shown = pictures();
+        QVERIFY(!shown.isEmpty());
+        for (const QTextImageFormat &p : shown) {
+            const QImage image = browser->document()
+                                     ->resource(QTextDocument::ImageResource, QUrl(p.name()))
+                                     .value<QImage>();
+            QVERIFY2(!image.isNull(), qPrintable(p.name()));
+            QVERIFY(p.width() <= browser->viewport()->width());
+        }
+        // A link to another page of the guide, then back.
+        help->HomeButton()->click();
+        QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+        emit browser->anchorClicked(QUrl(QStringLiteral("start.html#admin")));
+        QCOMPARE(browser->source().fileName(), QStringLiteral("start.html"));
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("管理员")));
+        QVERIFY(help->BackButton()->isEnabled());
+        help->BackButton()->click();
+        QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+        const qsizetype opened = m_opened.size();
+        emit browser->anchorClicked(QUrl(QStringLiteral("https://www.zelko.example/")));
+        QCOMPARE(m_opened.size(), opened + 1);
+        QCOMPARE(browser->source().fileName(), QStringLiteral("index.html"));
+        help->close();
+    }
+
     // "关于" opens the configured product web site; "使用帮助" the user guide
-    // help/index.html: the program folder's first, then the one beside the
-    // executable, then an installation's share/zelko/help; without any a message.
+    // help/index.html in the program's own help window (no browser needed):
+    // the program folder's first, then the one beside the executable, then an
+    // installation's share/zelko/help; without any a message.
     void trayAndHelp()
     {
         TMainForm f;
@@ -858,19 +954,24 @@ private slots:
             index.write("<!DOCTYPE html><title>使用帮助</title>");
         }
         for (const QString &dir : guides) {
-            const qsizetype opened = m_opened.size();
             f.lblHelpClick();
-            QCOMPARE(m_opened.size(), opened + 1);
-            const QUrl url = m_opened.last();
+            auto *help = f.findChild<THelpForm *>();
+            QVERIFY(help);
+            QVERIFY(help->isVisible());
+            const QUrl url = help->Browser()->source();
             QVERIFY(url.isLocalFile());
-            QCOMPARE(url.toLocalFile(), QFileInfo(dir + QStringLiteral("/index.html")).canonicalFilePath());
+            QCOMPARE(QFileInfo(url.toLocalFile()).canonicalFilePath(),
+                     QFileInfo(dir + QStringLiteral("/index.html")).canonicalFilePath());
+            QCOMPARE(help->Browser()->documentTitle(), QStringLiteral("使用帮助"));
+            help->close();
             QVERIFY(QDir(dir).removeRecursively());
         }
+        QCOMPARE(m_opened.size(), 1);      // no browser was asked for
         QVERIFY(boxes.shown.isEmpty());
         f.lblHelpClick();    // no guide anywhere
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.shown.first().text.contains(QStringLiteral("找不到使用帮助")));
-        QCOMPARE(m_opened.size(), 4);
+        QCOMPARE(m_opened.size(), 1);
         // Escape does not end the program.
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));

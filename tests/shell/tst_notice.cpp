@@ -6,7 +6,10 @@
 #include "shell/mainform.h"
 #include "shell/noticeform.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -274,14 +277,30 @@ private slots:
         QCOMPARE(Tnoticeform::PlaceFor(QRect(100, 50, 1000, 700), QSize(300, 200)), QPoint(795, 532));
         Tnoticeform f;
         QCOMPARE(f.windowTitle(), QStringLiteral("最新提醒"));
-        QCOMPARE(f.size(), QSize(327, 252));
         QVERIFY(!f.parentWidget());
+        QVERIFY(!(f.windowFlags() & Qt::WindowStaysOnTopHint));     // dialogs opened later cover it
+        // A long content is readable whole: the content column takes the
+        // room and wraps.
+        TModelReminder r;
+        r.noticetype = 6;
+        r.msgtype = QStringLiteral("收到询价");
+        r.title = QStringLiteral("深圳市华强北电子元器件有限公司 询价 LM358DR2G 10000 个，交期一周，请尽快报价");
+        r.createtime = QDateTime::currentDateTime();
+        f.model->setRows({r});
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const QRect screen = f.screen()->availableGeometry();
         QCOMPARE(f.frameGeometry().topLeft(), Tnoticeform::PlaceFor(screen, f.frameGeometry().size()));
-        QCOMPARE(f.DBGrid1->columnWidth(0), 68);
-        QCOMPARE(f.DBGrid1->columnWidth(1), 168);
+        QVERIFY(f.width() <= 1366 / 3 && f.height() <= 768 / 2);
+        const QRect cell = f.DBGrid1->visualRect(f.model->index(0, TNoticeModel::ColTitle));
+        const QRect needed = f.DBGrid1->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 8, 10000),
+                                                                  Qt::TextWordWrap, r.title);
+        QVERIFY2(needed.height() <= cell.height(), qPrintable(QStringLiteral("%1 > %2").arg(needed.height()).arg(cell.height())));
+        QVERIFY(cell.right() <= f.DBGrid1->viewport()->width());
+        const QRect date = f.DBGrid1->visualRect(f.model->index(0, TNoticeModel::ColTime));
+        QVERIFY(f.DBGrid1->fontMetrics().horizontalAdvance(r.createtime.toString(QStringLiteral("yyyy-MM-dd")))
+                <= date.width());
+        QVERIFY(date.right() <= f.DBGrid1->viewport()->width());
     }
 
     // The check box stops the reminder timer for this login; clearing it starts it again.
@@ -390,6 +409,29 @@ private slots:
         main.popuptimeTimer();
         QVERIFY(main.Noticeform()->isVisible());
         QCOMPARE(main.Noticeform()->model->rowCount(), 1);
+        // Closed by the user, it stays closed while nothing new comes.
+        main.Noticeform()->close();
+        main.popuptimeTimer();
+        main.popuptimeTimer();
+        QVERIFY(!main.Noticeform()->isVisible());
+        // A new item while a dialog is open: it waits for the dialog.
+        QVERIFY(addNotice(kMe, 6, QStringLiteral("又一个询价")));
+        {
+            QDialog dialog;
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(QApplication::activeModalWidget(), &dialog);
+            main.popuptimeTimer();
+            QTest::qWait(700);
+            QVERIFY(!main.Noticeform()->isVisible());
+            dialog.close();
+        }
+        QTRY_VERIFY(main.Noticeform()->isVisible());
+        QCOMPARE(main.Noticeform()->model->rowCount(), 2);
+        main.Noticeform()->close();
+        main.popuptimeTimer();
+        QVERIFY(!main.Noticeform()->isVisible());
         // Ticking the box stops the main window's timer.
         main.popuptime->start();
         main.Noticeform()->chkNoPopup->setChecked(true);

@@ -59,8 +59,11 @@ Status designReportFile(const QString &designFile, QWidget *parent)
     ReportSession session;
     if (!designFile.trimmed().isEmpty()) {
         s = session.LoadDesignFile(designFile);
-        if (!s.ok() && s.code != VELREPORT_ERR_DESIGN_MISSING)
+        if (!s.ok() && s.code != VELREPORT_ERR_DESIGN_MISSING) {
+            // The window does not open, so the user learns why here.
+            reportMessage(VELREPORT_ERROR, s.code, s.message, parent);
             return s;
+        }
         if (!s.ok()) {
             // A new design: created by "保存设置" under this name.
             QString path = designFile;

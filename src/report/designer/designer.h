@@ -25,7 +25,8 @@ VELREPORT_API bool designerAvailable();
 VELREPORT_API Status runDesigner(ReportSession &session, QWidget *parent = nullptr);
 // Opens a design file in the designer and returns when the designer closes. A file
 // that does not exist yet starts from the default report and is created by
-// "保存设置"; a file that cannot be read is an error (nothing is shown).
+// "保存设置"; a file that cannot be read is an error, reported as a message
+// (an error box when interactive), and the designer does not open.
 VELREPORT_API Status designReportFile(const QString &designFile, QWidget *parent = nullptr);
 
 // What the designer would otherwise ask the user directly: questions, messages,
@@ -37,7 +38,8 @@ struct VELREPORT_API DesignerHooks {
     std::function<void(int level, const QString &text)> message;
     // A file name (empty when cancelled); save: a file to write, else one to open.
     std::function<QString(bool save, const QString &caption, const QString &filter)> chooseFile;
-    // Runs a modal box of the designer (the about box, the text editor).
+    // Runs a modal box of the designer (the about box, the text editor; the
+    // question boxes when ask is not set).
     std::function<void(QDialog &dialog)> runModal;
     // Called once the designer window is shown by runDesigner (before it runs modally).
     std::function<void(TDesignForm &form)> shown;

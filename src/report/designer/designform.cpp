@@ -995,7 +995,7 @@ bool TDesignForm::save()
         const QFileInfo fi(chosen);
         m_session.CurrentXmlFile = QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".xml"));
     }
-    if (ask(QStringLiteral("确定要保存吗？"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+    if (ask(QStringLiteral("确定要保存吗？"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
         != QMessageBox::Ok)
         return false;
     return SaveDesignFile().ok();
@@ -1058,7 +1058,7 @@ int TDesignForm::ask(const QString &text, int buttons, int defaultButton, const 
     const DesignerHooks hooks = designerHooks();
     if (hooks.ask)
         return hooks.ask(caption, text, buttons);
-    if (!interactive())
+    if (!interactive() && !hooks.runModal)
         return defaultButton;
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::StandardButtons(buttons), this);
@@ -1068,6 +1068,11 @@ int TDesignForm::ask(const QString &text, int buttons, int defaultButton, const 
         if (QAbstractButton *b = box.button(c.first))
             b->setText(QString::fromUtf8(c.second));
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+    if (hooks.runModal) {
+        hooks.runModal(box);
+        QAbstractButton *clicked = box.clickedButton();
+        return clicked ? int(box.standardButton(clicked)) : int(QMessageBox::NoButton);
+    }
     return box.exec();
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 namespace vel {
@@ -125,7 +126,15 @@ QByteArray decodeBase64(const QString &text, bool *ok)
     return result.decoded;
 }
 
-void readElement(const Node &child, ElementKind kind, Band *band, DesignLoadInfo *info)
+// What the reader keeps while it reads one design: the names used in the
+// band being read and the data fields named so far, case-folded, so that each
+// new element is checked in constant time.
+struct ReadState {
+    QSet<QString> bandNames;
+    QSet<QString> fields;
+};
+
+void readElement(const Node &child, ElementKind kind, Band *band, DesignLoadInfo *info, ReadState *state)
 {
     Element e = Element::make(kind);
     e.font = band->font;
@@ -142,9 +151,10 @@ void readElement(const Node &child, ElementKind kind, Band *band, DesignLoadInfo
         name = n->text();
     if (name.trimmed().isEmpty())
         name = elementNamePrefix(kind) + nowStamp();
-    if (!isValidElementName(name) || band->find(name))
+    if (!isValidElementName(name) || state->bandNames.contains(name.toCaseFolded()))
         name = uniqueElementName();
     e.name = name;
+    state->bandNames.insert(name.toCaseFolded());
 
     const Node *textNode = child.child(QStringLiteral("Text"));
     switch (kind) {
@@ -159,8 +169,10 @@ void readElement(const Node &child, ElementKind kind, Band *band, DesignLoadInfo
     case ElementKind::DynamicText: {
         const Node *f = child.child(QStringLiteral("Field"));
         e.field = (f && !f->text().trimmed().isEmpty()) ? f->text() : e.name;
-        if (info && !info->dbFields.contains(e.field, Qt::CaseInsensitive))
+        if (info && !state->fields.contains(e.field.toCaseFolded())) {
+            state->fields.insert(e.field.toCaseFolded());
             info->dbFields << e.field;
+        }
         break;
     }
     default:
@@ -428,10 +440,13 @@ bool readDesignTree(const Node &root, Report *report, DesignLoadInfo *info, QStr
         readFont(*pageSet, &r.page.font);
         readFrame(*pageSet, &r.page.frame);
     }
+    ReadState state;
+    int elementCount = 0;
     for (BandKind kind : bandSearchOrder()) {
         const Node *node = root.child(bandTagName(kind));
         if (!node || node->childNodeCount() < 2)
             continue;
+        state.bandNames.clear();
         Band &b = r.ensureBand(kind);
         b.font = r.page.font;
         readFont(*node, &b.font);
@@ -447,7 +462,12 @@ bool readDesignTree(const Node &root, Report *report, DesignLoadInfo *info, QStr
                 ElementKind ek;
                 if (!elementKindFromName(c.attributes.value(QLatin1String("CtrlType")).toString(), &ek))
                     continue;
-                readElement(c, ek, &b, info);
+                if (++elementCount > kMaxDesignElements) {
+                    *error = QStringLiteral("报表设计文件的元素过多（超过 %1 个），文件可能已损坏，无法读取")
+                                 .arg(kMaxDesignElements);
+                    return false;
+                }
+                readElement(c, ek, &b, info, &state);
             }
         }
     }

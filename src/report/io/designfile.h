@@ -3,7 +3,8 @@
 // per band with its "Childs"). Reading follows the tolerant rules of the format:
 // unreadable numbers, colours and booleans take defaults, unknown element types are
 // skipped, bad or repeated names are replaced; only a file that is missing, is not
-// well-formed XML or holds no design at all is an error.
+// well-formed XML, holds no design at all or more elements than kMaxDesignElements
+// is an error.
 #include "report/model/reportmodel.h"
 #include "report/velreport_global.h"
 
@@ -22,6 +23,10 @@ struct VELREPORT_API DesignLoadInfo {
     // page sizes out of range); each a Chinese sentence.
     QStringList warnings;
 };
+
+// The most elements a design may hold (all bands together): a file with more
+// is refused as damaged rather than tying up printing for minutes.
+constexpr int kMaxDesignElements = 10000;
 
 VELREPORT_API bool readDesign(const QByteArray &xmlText, Report *report, DesignLoadInfo *info,
                               QString *error);

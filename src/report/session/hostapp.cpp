@@ -1,5 +1,7 @@
 #include "report/session/hostapp.h"
 
+#include "app/chineseui.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QThread>
@@ -45,10 +47,10 @@ Status ensureHostApplication(bool needWindows)
     static char *argvPlain[] = {arg0, nullptr};
     static int argcOffscreen = 3;
     static int argcPlain = 1;
-    if (offscreen)
-        new QApplication(argcOffscreen, argvOffscreen);
-    else
-        new QApplication(argcPlain, argvPlain);
+    ChineseUi::prepareEnvironment();
+    QApplication *app = offscreen ? new QApplication(argcOffscreen, argvOffscreen)
+                                  : new QApplication(argcPlain, argvPlain);
+    ChineseUi::install(app);
     return Status::success();
 }
 

@@ -12,14 +12,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    ChineseUi::prepareEnvironment();
     {
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
@@ -42,24 +40,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velreport-design"));
     // Qt's own dialogs (file dialogs, message boxes) in Chinese, as in the program.
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    QLocale::setDefault(chinese);
-    QTranslator translator;
-    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
-        if (translator.load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
-            app.installTranslator(&translator);
-            break;
-        }
+    ChineseUi::install(&app);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
         std::fprintf(stderr, "usage: velreport-design FILE.xml\n");
         return VELREPORT_ERR_ARGUMENT;
     }
+    // A file that cannot be opened is reported by the designer itself (box
+    // and standard error).
     const vel::Status s = vel::designReportFile(QFileInfo(args.first()).absoluteFilePath());
-    if (!s.ok()) {
-        std::fprintf(stderr, "velreport-design: %s\n", s.message.toLocal8Bit().constData());
-        return s.code;
-    }
-    return 0;
+    return s.ok() ? 0 : s.code;
 }

@@ -10,7 +10,7 @@
 //   --preview   show the preview window instead of writing a file (out omitted)
 //   --print     print on the default printer instead of writing a file
 //
-// Prints "pages: N" on success; errors go to standard error and the exit code is
+// Prints "共 N 页" on success; errors go to standard error and the exit code is
 // the library's result code.
 #include "report/render/renderer.h"
 #include "report/session/reportsession.h"
@@ -43,6 +43,7 @@ int usage(const QCommandLineParser &parser)
 
 int main(int argc, char **argv)
 {
+    ChineseUi::prepareEnvironment();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("不开窗口输出报表：PDF（全部页）或 PNG（一页）"));
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("PNG 的页号（从 1 起，默认 1）"),
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
     if (!preview && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Qt's error texts (files, XML) in Chinese, as the report's own.
+    ChineseUi::install(&app);
 
     bool pageRead = false, dpiRead = false;
     const int page = parser.value(pageOption).toInt(&pageRead);
@@ -124,6 +127,6 @@ int main(int argc, char **argv)
     }
     if (!s.ok())
         return fail(s);
-    std::printf("pages: %d\n", renderer.pageCount());
+    std::printf("%s\n", QStringLiteral("共 %1 页").arg(renderer.pageCount()).toUtf8().constData());
     return 0;
 }
