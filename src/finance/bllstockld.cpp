@@ -49,7 +49,14 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
         if (!std::isfinite(r.PQuantity) || !std::isfinite(r.Pprice) || text(r.Pmodel).isEmpty())
             return false;
     const BllSimpleIC ic;
+    QStringList models;
+    for (const TModelStockLD &r : rows)
+        models << r.Pmodel;
     return inBatch(p, [&] {
+        // Every part of the flow is locked before any stock moves, in the
+        // order every other document locks them, whatever the row order.
+        if (!ic.LockItems(models))
+            return false;
         for (int i = 0; i < rows.size(); ++i) {
             TModelStockLD &r = rows[i];
             const double quantity = amount(r.PQuantity);
