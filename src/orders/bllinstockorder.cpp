@@ -569,10 +569,16 @@ TOrderResult BllInStockOrder::SaveChangedInStockOrder(const TModelInstockEx &loa
             return false;
         if (!stored.WithoutStock) {
             TStockMoves moves;
-            for (const TModelInstockOrderDetail &d : stored.Stocks)
+            QHash<QString, const TModelInstockOrderDetail *> storedBy;
+            for (const TModelInstockOrderDetail &d : stored.Stocks) {
                 moves.add(d, -1);
-            for (const TModelInstockOrderDetail &d : lines)
+                storedBy.insert(lineKey(d), &d);
+            }
+            for (const TModelInstockOrderDetail &d : lines) {
                 moves.add(d, +1);
+                if (const TModelInstockOrderDetail *was = storedBy.value(lineKey(d)))
+                    moves.carry(*was, d);
+            }
             if (!moves.apply())
                 return false;
         }

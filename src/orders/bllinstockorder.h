@@ -58,7 +58,10 @@ public:
     TOrderResult SaveNewInStockOrder(TModelInstockEx &order, const TOrderSaveOptions &options = {}) const;
     // Changed order (lines matched by GUID against the order as loaded):
     // header columns changed, lines stored in the new order, stock moved by
-    // the differences, log "修改入库单完成" + number.
+    // the differences, log "修改入库单完成" + number. A line whose stock
+    // identity changed (a new supplier code, for one) carries its goods to
+    // the new item only as far as the old item still holds them: what was
+    // sold meanwhile stays sold (TStockMoves::carry).
     TOrderResult SaveChangedInStockOrder(const TModelInstockEx &loaded, TModelInstockEx &changed,
                                          const TOrderSaveOptions &options = {}) const;
     // Deletion: every line's quantity taken out of stock again (nothing for
