@@ -54,6 +54,12 @@ void recalculate(TModelInstockEx &order)
     }
 }
 
+double payable(const TModelInstockEx &order)
+{
+    return Store::amount(linesTotal(order.Stocks) + Store::amount(order.CarriageAmount)
+                         + Store::amount(order.OthersAmount));
+}
+
 int receiptStatus(double payAmount, double needPay)
 {
     const double paid = Store::amount(payAmount);

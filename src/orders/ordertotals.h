@@ -23,6 +23,10 @@ double linesTotal(const TModelInstockOrderDetailList &lines);
 void recalculate(TModelSellOrderEx &order);
 void recalculate(TModelInstockEx &order);
 
+// A purchase order's payable: the line amounts with tax plus freight and
+// other charges.
+double payable(const TModelInstockEx &order);
+
 // The receipt status of a received amount against the receivable: 全收 when
 // it reaches the receivable, 未全收 when above 0, else 未收 (after rounding to
 // four decimals).
