@@ -444,10 +444,14 @@ private slots:
         const QString guid = purchaseThroughWindow(
             entry, {{QStringLiteral("LM358"), QStringLiteral("10")}, {QStringLiteral("NE555"), QStringLiteral("4")}});
         QVERIFY(!guid.isEmpty());
+        // Saved as 未付 (the window's first choice is 全付).
+        QCOMPARE(pool()->ExecAnSql(QStringLiteral("UPDATE InStockOrder SET PayStatus = ? WHERE InStockGUID = ?"),
+                                   {OrderCodes::PaidNone, guid}),
+                 1);
         const TModelInstockEx before = BllInStockOrder().GetOrder(guid);
         const double payable = OrderTotals::payable(before);
         QVERIFY(payable > 0);
-        QCOMPARE(before.PayStatus, int(OrderCodes::PaidNone));
+        QCOMPARE(before.PayAmount, 0.0);
 
         TOrder_QrystockForm list;
         list.EntryForm = &entry;
