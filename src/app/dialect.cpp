@@ -423,7 +423,14 @@ public:
     }
     QString keyLockSql() const override
     {
-        return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
+        // sp_getapplock answers a time-out, a cancel or a deadlock with a
+        // negative result instead of an error: the statement then fails, so
+        // that the unit rolls back instead of going on without the lock.
+        return QStringLiteral("SET NOCOUNT ON; DECLARE @granted int; "
+                              "EXEC @granted = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                              "@LockOwner = 'Transaction'; "
+                              "IF @granted < 0 RAISERROR(N'%1', 16, 1);")
+            .arg(QStringLiteral("未能取得数据锁（等待超时或死锁），没有保存任何改动，请稍后再试"));
     }
     QStringList adminTriggerSql() const override
     {

@@ -138,7 +138,9 @@ public:
 
     // Statement that holds a lock on a text key (? = the key) until the running
     // transaction ends; empty where a write transaction already keeps every
-    // other writer out (SQLite's BEGIN IMMEDIATE).
+    // other writer out (SQLite's BEGIN IMMEDIATE). The statement fails (with
+    // a message saying so) when the lock is not granted, so a unit never goes
+    // on without it.
     virtual QString keyLockSql() const { return {}; }
 };
 

@@ -22,6 +22,7 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
     for (const TModelPaymm &r : rows)
         if (!std::isfinite(r.TotalAmount) || !std::isfinite(r.Pquantity) || !std::isfinite(r.PPrice))
             return false;
+    const BllInStockOrder orders;
     return inBatch(p, [&] {
         // The orders the payment was made from must still be as loaded.
         for (auto it = loadedOrders.cbegin(); it != loadedOrders.cend(); ++it) {
@@ -34,6 +35,7 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
         for (TModelPaymm &r : rows) {
             r.Userid = CurrentUserID;
             r.Username = CurrentUserName;
+            r.OrderCode = column(kTable, QStringLiteral("OrderCode"), r.OrderCode);
             QVariantList params{column(kTable, QStringLiteral("Pmodel"), r.Pmodel),
                                 amount(r.Pquantity),
                                 amount(r.PPrice),
@@ -44,7 +46,7 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
                                 columnMemo(kTable, QStringLiteral("remark"), r.remark),
                                 r.Userid,
                                 column(kTable, QStringLiteral("Username"), r.Username),
-                                column(kTable, QStringLiteral("OrderCode"), r.OrderCode)};
+                                r.OrderCode};
             const QString time = FinanceSql::timeValue(r.CreateTime, p->dialect(), params);
             if (p->ExecAnSql(QStringLiteral("INSERT INTO paymm (Pmodel, Pquantity, PPrice, TotalAmount, PayMethod, "
                                             "paycurrency, Provider, remark, Userid, Username, OrderCode, CreateTime) "
@@ -56,6 +58,9 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
             r.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
             if (r.ID <= 0)
                 return false;
+            // A payment for a purchase order is paid on that order too.
+            if (!r.OrderCode.isEmpty() && !orders.AddPayment(r.OrderCode, r.TotalAmount))
+                return false;
         }
         return true;
     });
@@ -64,7 +69,21 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
 bool BllPaymm::DelPay(int id) const
 {
     TBaseDbMrg *p = pool();
-    return p && p->ExecAnSql(QStringLiteral("DELETE FROM paymm WHERE ID = ?"), {id}) == 1;
+    if (!p)
+        return false;
+    return inBatch(p, [&] {
+        TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT OrderCode, TotalAmount FROM paymm WHERE ID = ?"), {id});
+        const bool found = q->isOpen() && q->recordCount() == 1;
+        const Row row(*q, 0);
+        const QString code = found ? row.text(QStringLiteral("OrderCode")) : QString();
+        const double paid = found ? row.amount(QStringLiteral("TotalAmount")) : 0;
+        q->close();
+        if (!found || p->ExecAnSql(QStringLiteral("DELETE FROM paymm WHERE ID = ?"), {id}) != 1)
+            return false;
+        // The order's paid amount goes down with it (unless the order is gone).
+        bool missing = false;
+        return code.isEmpty() || BllInStockOrder().AddPayment(code, -paid, &missing) || missing;
+    });
 }
 
 bool BllPaymm::QryPay(const TPayCriteria &c, TPoolQuery *q) const

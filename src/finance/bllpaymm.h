@@ -27,15 +27,20 @@ public:
     // none. Each row is written for the logged-in user at the database's now
     // (or its own CreateTime); amounts to four decimals, exactly as given (an
     // amount without quantity and price stays). On success each row's ID is
-    // set. False for an empty list, an amount that is not finite, or a
-    // failed insert.
+    // set. A row with an OrderCode pays that purchase order: its paid
+    // amount and status change in the same transaction
+    // (BllInStockOrder::AddPayment). False for an empty list, an amount that
+    // is not finite, a failed insert, or a purchase order that does not
+    // exist.
     // loadedOrders: the purchase orders the rows were made from, by number,
     // with their fingerprint as the window loaded them
     // (BllInStockOrder::Fingerprint): when one is gone or changed since,
     // nothing is written and *changed (when given) is set.
     bool AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loadedOrders = {},
                  bool *changed = nullptr) const;
-    // Deletes the row; false when the statement failed or no row had the id.
+    // Deletes the row and takes its amount off its purchase order's paid
+    // amount (when the order still exists), in one transaction; false when
+    // a statement failed or no row had the id.
     bool DelPay(int id) const;
 
     // The payment list into q: ID, Pmodel, Pquantity, Pprice, Provider,

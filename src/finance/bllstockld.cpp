@@ -90,11 +90,19 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
         if (!std::isfinite(r.PQuantity) || !std::isfinite(r.Pprice) || text(r.Pmodel).isEmpty())
             return false;
     const BllSimpleIC ic;
-    // Items are locked in one fixed order, whatever the order of the rows.
+    QStringList models;
+    for (const TModelStockLD &r : rows)
+        models << r.Pmodel;
+    // The items the flow was filled from, in one fixed order.
     QList<TFlowSource> ordered = sources;
     std::sort(ordered.begin(), ordered.end(),
               [](const TFlowSource &a, const TFlowSource &b) { return a.icGuid < b.icGuid; });
     return inBatch(p, [&] {
+        // Every part of the flow is locked before any stock moves, in the
+        // order every other document locks them, whatever the row order;
+        // then the items are compared with what the window loaded.
+        if (!ic.LockItems(models))
+            return false;
         for (const TFlowSource &source : ordered) {
             if (source.icGuid.trimmed().isEmpty())
                 continue;

@@ -597,10 +597,16 @@ TOrderResult BllInStockOrder::SaveChangedInStockOrder(const TModelInstockEx &loa
             return false;
         if (!stored.WithoutStock) {
             TStockMoves moves;
-            for (const TModelInstockOrderDetail &d : stored.Stocks)
+            QHash<QString, const TModelInstockOrderDetail *> storedBy;
+            for (const TModelInstockOrderDetail &d : stored.Stocks) {
                 moves.add(d, -1);
-            for (const TModelInstockOrderDetail &d : lines)
+                storedBy.insert(lineKey(d), &d);
+            }
+            for (const TModelInstockOrderDetail &d : lines) {
                 moves.add(d, +1);
+                if (const TModelInstockOrderDetail *was = storedBy.value(lineKey(d)))
+                    moves.carry(*was, d);
+            }
             if (!moves.apply())
                 return false;
         }
@@ -615,6 +621,41 @@ TOrderResult BllInStockOrder::SaveChangedInStockOrder(const TModelInstockEx &loa
     o.Stocks = lines;
     changed = o;
     return okResult(o.OrderCode);
+}
+
+bool BllInStockOrder::AddPayment(const QString &orderCode, double value, bool *missing) const
+{
+    if (missing)
+        *missing = false;
+    TBaseDbMrg *p = Store::pool();
+    const QString code = orderCode.trimmed();
+    if (!p || code.isEmpty())
+        return false;
+    bool none = false;
+    const bool ok = Store::inBatch(p, [&] {
+        const int n = p->ExecAnSql(QStringLiteral("UPDATE InStockOrder SET PayAmount = ROUND(COALESCE(PayAmount, 0) + ?, 4), "
+                                                  "UpdateUserID = ?, UpdateTime = ? WHERE OrderCode = ?"),
+                                   {amount(value), CurrentUserID, QDateTime::currentDateTime(), code});
+        // No such order: nothing changed, and the caller's unit may go on.
+        if (n == 0) {
+            none = true;
+            return true;
+        }
+        if (n != 1)
+            return false;
+        // Money is settled to the cent, as for sales orders.
+        return p->ExecAnSql(
+                   QStringLiteral("UPDATE InStockOrder SET PayStatus = CASE "
+                                  "WHEN ROUND(COALESCE(PayAmount, 0), 2) >= ROUND(COALESCE((SELECT SUM(d.PayTaxAmount) "
+                                  "FROM InStockOrderDetail d WHERE d.InStockGUID = InStockOrder.InStockGUID), 0) "
+                                  "+ COALESCE(CarriageAmount, 0) + COALESCE(OthersAmount, 0), 2) THEN 1 "
+                                  "WHEN ROUND(COALESCE(PayAmount, 0), 2) > 0 THEN 3 ELSE 2 END WHERE OrderCode = ?"),
+                   {code})
+               == 1;
+    });
+    if (missing)
+        *missing = none;
+    return ok && !none;
 }
 
 TOrderResult BllInStockOrder::DeleteInStockOrder(const QString &guid, const TOrderSaveOptions &options) const

@@ -64,9 +64,23 @@ public:
     // refused with TOrderError::Changed when the stored order is no longer
     // the loaded one):
     // header columns changed, lines stored in the new order, stock moved by
-    // the differences, log "修改入库单完成" + number.
+    // the differences, log "修改入库单完成" + number. A line whose stock
+    // identity changed (a new supplier code, for one) carries its goods to
+    // the new item only as far as the old item still holds them: what was
+    // sold meanwhile stays sold (TStockMoves::carry).
     TOrderResult SaveChangedInStockOrder(const TModelInstockEx &loaded, TModelInstockEx &changed,
                                          const TOrderSaveOptions &options = {}) const;
+    // ---- payments
+
+    // Adds amount (negative: a payment taken back) to the PayAmount of the
+    // order with this number (PayAmount = PayAmount + amount) and sets its
+    // PayStatus from the stored amounts: 全付 when the paid amount reaches
+    // the payable (lines with tax, freight and other charges; both rounded
+    // to the cent), 未全付 when it is above 0, else 未付. Joins the caller's
+    // transaction (the payment row written with it). False when the order
+    // does not exist (*missing set) or a statement failed.
+    bool AddPayment(const QString &orderCode, double amount, bool *missing = nullptr) const;
+
     // Deletion: every line's quantity taken out of stock again (nothing for
     // an order saved without stock), log "删除入库单完成,单号" + number.
     TOrderResult DeleteInStockOrder(const QString &guid, const TOrderSaveOptions &options = {}) const;

@@ -101,11 +101,69 @@ QList<TModelsimpleIC> TStockMoves::moves() const
     return out;
 }
 
+void TStockMoves::carry(const TModelInstockOrderDetail &from, const TModelInstockOrderDetail &to)
+{
+    const QString a = identityKey(StockItemOf(from));
+    const QString b = identityKey(StockItemOf(to));
+    const double quantity = Store::amount(from.PQuantity);
+    if (a != b && quantity > 0)
+        m_carries << Carry{a, b, quantity};
+}
+
 bool TStockMoves::apply() const
 {
     const BllSimpleIC ic;
-    for (TModelsimpleIC item : moves())
+    QStringList models;
+    for (const Entry &e : m_entries)
+        models << e.item.PModel;
+    if (!ic.LockItems(models))
+        return false;
+
+    QList<Entry> entries = m_entries;
+    const auto entryOf = [&entries](const QString &key) -> Entry * {
+        for (Entry &e : entries)
+            if (e.order == key)
+                return &e;
+        return nullptr;
+    };
+    // An old item that is to give more than it holds: the part of the
+    // carried goods it no longer holds was sold from it. That part stays
+    // where it is, and the new items receive that much less.
+    QList<Carry> carries = m_carries;
+    std::stable_sort(carries.begin(), carries.end(), [](const Carry &a, const Carry &b) { return a.from < b.from; });
+    for (qsizetype i = 0; i < carries.size();) {
+        const QString from = carries.at(i).from;
+        qsizetype end = i;
+        double carried = 0;
+        while (end < carries.size() && carries.at(end).from == from)
+            carried = Store::amount(carried + carries.at(end++).quantity);
+        Entry *source = entryOf(from);
+        if (source && source->item.PQuantity < 0) {
+            const TModelsimpleIC &k = source->item;
+            const auto row = ic.IcExist(k.PModel, k.PProductor, k.PPackage, k.PProductDate, k.StoreLocation,
+                                        k.CompanyCode);
+            const double holds = row ? qMax(0.0, row->PQuantity) : 0.0;
+            double gone = qMin(carried, Store::amount(-source->item.PQuantity - holds));
+            if (gone > 0) {
+                source->item.PQuantity = Store::amount(source->item.PQuantity + gone);
+                for (qsizetype c = i; c < end && gone > 0; ++c) {
+                    const double part = qMin(gone, carries.at(c).quantity);
+                    if (Entry *target = entryOf(carries.at(c).to))
+                        target->item.PQuantity = Store::amount(target->item.PQuantity - part);
+                    gone = Store::amount(gone - part);
+                }
+            }
+        }
+        i = end;
+    }
+
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    for (const Entry &e : entries) {
+        if (e.item.PQuantity == 0)
+            continue;
+        TModelsimpleIC item = e.item;
         if (!ic.AddSimple(true, item))
             return false;
+    }
     return true;
 }

@@ -66,6 +66,12 @@ double refund(double payAmount, double needPay)
     return over > 0 ? double(over) / 100 : 0.0;
 }
 
+double payable(const TModelInstockEx &order)
+{
+    return Store::amount(linesTotal(order.Stocks) + Store::amount(order.CarriageAmount)
+                         + Store::amount(order.OthersAmount));
+}
+
 int receiptStatus(double payAmount, double needPay)
 {
     const qint64 paid = Store::cents(payAmount);

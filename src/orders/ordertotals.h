@@ -31,6 +31,10 @@ void recalculate(TModelInstockEx &order);
 // what was received (应退): received - receivable to the cent, 0 when not above.
 double refund(double payAmount, double needPay);
 
+// A purchase order's payable: the line amounts with tax plus freight and
+// other charges.
+double payable(const TModelInstockEx &order);
+
 // The receipt status of a received amount against the receivable: 全收 when
 // it reaches the receivable, 未全收 when above 0, else 未收 (both rounded to
 // the cent, as the status SQL of the order store does).

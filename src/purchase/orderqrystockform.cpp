@@ -641,20 +641,25 @@ void TOrder_QrystockForm::btnPaymoneyClick()
     auto *pay = Windows::find<TPaymmFrm>();
     if (!pay || model->rowCount() == 0)
         return;
-    // Prices and amounts go over only for those who may see them.
+    // One payment per selected order, for the whole order as it is stored
+    // now; prices and amounts go over only for those who may see them.
     const bool cost = HasDataPrivilege(DataRight::SeeCostPrice);
+    const BllInStockOrder orders;
+    QStringList codes;
     TModelPaymmList rows;
     for (int r : SelectedRows()) {
-        TModelPaymm p;
-        p.Pmodel = Store::readText(model->value(r, QStringLiteral("pmodel")));
-        p.Pquantity = Store::readAmount(model->value(r, QStringLiteral("pquantity")));
-        if (cost) {
-            p.PPrice = Store::readAmount(model->value(r, QStringLiteral("Pcostprice")));
-            p.TotalAmount = Store::readAmount(model->value(r, QStringLiteral("payamount")));
-        }
-        p.Provider = Store::readText(model->value(r, QStringLiteral("CompanyName")));
-        p.OrderCode = Store::readText(model->value(r, QStringLiteral("OrderCode")));
-        rows << p;
+        const QString code = Store::readText(model->value(r, QStringLiteral("OrderCode")));
+        if (code.isEmpty() || codes.contains(code, Qt::CaseInsensitive))
+            continue;
+        codes << code;
+        const TModelInstockEx order = orders.GetOrderByCode(code);
+        if (!order.InStockGUID.isEmpty())
+            rows << PurchaseCalc::paymentOf(order, cost);
+    }
+    if (rows.isEmpty()) {
+        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("该入库单已经不存在"), this);
+        Query();
+        return;
     }
     pay->SetRows(rows);
     Windows::runModal(pay);

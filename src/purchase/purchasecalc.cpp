@@ -79,6 +79,31 @@ QDateTime dateOf(const QString &text)
     return QDateTime(day, time);
 }
 
+// ------------------------------------------------------------------ payments
+
+TModelPaymm paymentOf(const TModelInstockEx &order, bool seeCost)
+{
+    TModelPaymm p;
+    p.OrderCode = order.OrderCode;
+    p.Provider = order.CompanyName;
+    p.PayMethod = OrderCodes::payMethodText(order.PayMethod);
+    p.paycurrency = OrderCodes::currencyText(order.PayCurrency);
+    if (!order.Stocks.isEmpty()) {
+        const TModelInstockOrderDetail &first = order.Stocks.first();
+        p.Pmodel = first.PModel;
+        if (order.Stocks.size() == 1) {
+            p.Pquantity = first.PQuantity;
+            if (seeCost)
+                p.PPrice = first.PCostPrice;
+        } else {
+            p.Pmodel += QStringLiteral("等%1项").arg(order.Stocks.size());
+        }
+    }
+    if (seeCost)
+        p.TotalAmount = qMax(0.0, Store::amount(OrderTotals::payable(order) - order.PayAmount));
+    return p;
+}
+
 // ------------------------------------------------------------------ entry grid
 
 namespace Entry {

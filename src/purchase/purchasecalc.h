@@ -7,6 +7,7 @@
 // amount texts shown earlier; a row whose numbers do not read is reported
 // with its row number instead of being stored with a stale or zero amount.
 #include "model/modelinstockorder.h"
+#include "model/modelpaymm.h"
 #include "model/modelsellorder.h"
 
 #include <QDateTime>
@@ -80,6 +81,17 @@ struct ShownAmounts {
 ShownAmounts shownAmounts(const QString &quantity, const QString &cost, const std::optional<double> &keptCost,
                           double taxRate);
 }
+
+// ---- payments ("付款" of the purchase list)
+
+// The payment row proposed for a whole purchase order: linked to the order
+// by its number, paid to its supplier with its method and currency, for the
+// part number of its line (the first one followed by "等" and the number of
+// lines when it has several; quantity and price only for a single line)
+// and, for a user who may see purchase prices (seeCost), the amount still
+// unpaid (payable less paid, not below 0). Without seeCost no price or
+// amount is given: the user types what he pays.
+TModelPaymm paymentOf(const TModelInstockEx &order, bool seeCost);
 
 // ---- the batch paste grids
 

@@ -244,17 +244,47 @@ std::optional<TModelsimpleIC> BllSimpleIC::IcExist(const QString &model, const Q
 
 // ------------------------------------------------------------------ movements
 
-bool BllSimpleIC::lockIdentity(const QString &model) const
+namespace {
+
+// The key under which the items of a part number are locked.
+QString lockKey(const QString &model)
 {
-    TBaseDbMrg *p = pool();
+    return QStringLiteral("ic:") + text(model, kShort).toLower();
+}
+
+bool lockKeys(TBaseDbMrg *p, const QStringList &keys)
+{
     const QString sql = p->dialect().keyLockSql();
     if (sql.isEmpty())
         return true;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockLock"), sql,
-                                        {QStringLiteral("ic:") + text(model, kShort).toLower()});
-    const bool ok = q->isOpen();
-    q->close();
-    return ok;
+    for (const QString &key : keys) {
+        TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("StockLock"), sql, {key});
+        const bool ok = q->isOpen();
+        q->close();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BllSimpleIC::lockIdentity(const QString &model) const
+{
+    return lockKeys(pool(), {lockKey(model)});
+}
+
+bool BllSimpleIC::LockItems(const QStringList &models) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p)
+        return false;
+    QStringList keys;
+    for (const QString &m : models)
+        keys << lockKey(m);
+    keys.sort();
+    keys.removeDuplicates();
+    return lockKeys(p, keys);
 }
 
 bool BllSimpleIC::openShortage(const TModelsimpleIC &item, double missing) const

@@ -130,6 +130,14 @@ public:
     TModelsimpleICList GetList(const TStockCriteria &criteria) const;
     static TModelsimpleIC FromRow(const TPoolQuery &q, int row);
 
+    // Takes the locks of all these part numbers (as the movements above
+    // take them one by one), in one fixed order (sorted by the key each lock
+    // is held under), until the running transaction ends. A unit that moves
+    // several items calls it first, so that two workstations moving the
+    // same parts in different orders never wait for each other crosswise.
+    // False when a lock could not be had; the caller rolls back.
+    bool LockItems(const QStringList &models) const;
+
     // The pool's transaction; an inner StartBatch joins the running one.
     bool StartBatch() const;
     bool CommitBatch() const;

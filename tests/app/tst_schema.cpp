@@ -179,6 +179,17 @@ private slots:
         QVERIFY(!script.contains(QStringLiteral("CITEXT")));
     }
 
+    // SQL Server reports a lock it could not grant (time-out, deadlock) as
+    // a negative result of sp_getapplock, not as an error: the statement
+    // must turn it into one, or a save would go on without the lock.
+    void sqlServerLockIsChecked()
+    {
+        const QString sql = SqlDialect::create(DbType::MSSql)->keyLockSql();
+        QVERIFY(sql.contains(QStringLiteral("EXEC @granted = sp_getapplock")));
+        QVERIFY(sql.contains(QStringLiteral("IF @granted < 0 RAISERROR(")));
+        QCOMPARE(sql.count(QLatin1Char('?')), 1);
+    }
+
     void rowLimits()
     {
         const auto ms = SqlDialect::create(DbType::MSSql);

@@ -13,6 +13,9 @@
 #include "finance/bllpaymm.h"
 #include "finance/bllrecvmm.h"
 #include "finance/bllstockld.h"
+#include "model/modelsellorder.h"
+#include "orders/bllinstockorder.h"
+#include "orders/ordertotals.h"
 #include "stock/bllsimpleic.h"
 #include "testsupport.h"
 
@@ -296,6 +299,67 @@ private slots:
         QVERIFY(BllPaymm().DelPay(rows[0].ID));
         QVERIFY(!BllPaymm().DelPay(rows[0].ID));
         QCOMPARE(count(QStringLiteral("paymm")), 1);
+    }
+
+    // A payment for a purchase order pays that order: its paid amount and
+    // status change with the payment, both or neither, and go back when
+    // the payment is deleted; a payment for an order that does not exist
+    // is not stored.
+    void paymentsPayOrders_data() { TestDb::addBackendColumn(); }
+    void paymentsPayOrders()
+    {
+        if (!open())
+            return;
+        TModelInstockEx o;
+        o.CompanyCode = QStringLiteral("S01");
+        o.CompanyName = QStringLiteral("深圳供应商");
+        o.CarriageAmount = 5;
+        for (const auto &[model, quantity] : {std::pair{"LM358", 10.0}, std::pair{"NE555", 4.0}}) {
+            TModelInstockOrderDetail d;
+            d.PModel = QLatin1String(model);
+            d.PQuantity = quantity;
+            d.PCostPrice = 2.5;
+            o.Stocks << d;
+        }
+        OrderTotals::recalculate(o);
+        QVERIFY(BllInStockOrder().SaveNewInStockOrder(o).ok);
+        QCOMPARE(OrderTotals::payable(o), 40.0);
+        const auto paid = [&] { return BllInStockOrder().GetOrder(o.InStockGUID); };
+        const auto pay = [&](const QString &code, double amount) {
+            TModelPaymmList rows(1);
+            rows[0].Pmodel = QStringLiteral("LM358等2项");
+            rows[0].OrderCode = code;
+            rows[0].TotalAmount = amount;
+            rows[0].Provider = o.CompanyName;
+            return BllPaymm().AddPays(rows) ? rows[0].ID : 0;
+        };
+
+        const int first = pay(o.OrderCode, 15);
+        QVERIFY(first > 0);
+        QCOMPARE(paid().PayAmount, 15.0);
+        QCOMPARE(paid().PayStatus, int(OrderCodes::PaidPart));
+        QCOMPARE(scalar(QStringLiteral("SELECT OrderCode FROM paymm WHERE ID = ?"), {first}).toString(), o.OrderCode);
+        const int second = pay(o.OrderCode, 25);
+        QVERIFY(second > 0);
+        QCOMPARE(paid().PayAmount, 40.0);
+        QCOMPARE(paid().PayStatus, int(OrderCodes::PaidFull));
+
+        QVERIFY(!pay(QStringLiteral("RK-NONE"), 5));
+        QCOMPARE(count(QStringLiteral("paymm")), 2);
+
+        // Rolled back with the caller's unit: neither the row nor the order.
+        QVERIFY(pool()->StartBatch());
+        QVERIFY(pay(o.OrderCode, 1) > 0);
+        pool()->CancelBatch();
+        QCOMPARE(count(QStringLiteral("paymm")), 2);
+        QCOMPARE(paid().PayAmount, 40.0);
+
+        QVERIFY(BllPaymm().DelPay(second));
+        QCOMPARE(paid().PayAmount, 15.0);
+        QCOMPARE(paid().PayStatus, int(OrderCodes::PaidPart));
+        QVERIFY(BllPaymm().DelPay(first));
+        QCOMPARE(paid().PayAmount, 0.0);
+        QCOMPARE(paid().PayStatus, int(OrderCodes::PaidNone));
     }
 
     // The maker of a balance entry is the logged-in user unless an

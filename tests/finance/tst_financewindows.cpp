@@ -26,6 +26,7 @@
 #include "finance/payqryfrm.h"
 #include "finance/recvmmfrm.h"
 #include "finance/recvqryfrm.h"
+#include "orders/bllinstockorder.h"
 #include "shell/installwindows.h"
 #include "shell/mainform.h"
 #include "stock/bllsimpleic.h"
@@ -384,6 +385,14 @@ private slots:
         if (!open())
             return;
         MsgRecorder boxes;
+        // The purchase order the payment is for (a payment pays its order).
+        TModelInstockEx order;
+        order.OrderCode = QStringLiteral("RK202401010001");
+        order.CompanyName = QStringLiteral("供应商甲");
+        order.Stocks.resize(1);
+        order.Stocks[0].PModel = QStringLiteral("NE555");
+        order.Stocks[0].PQuantity = 100;
+        QVERIFY(BllInStockOrder().SaveNewInStockOrder(order, {.moveStock = false, .autoNumber = false}).ok);
         TPaymmFrm w;
         TModelPaymm p;
         p.Pmodel = QStringLiteral("NE555");
@@ -408,6 +417,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({QStringLiteral("录入的内容尚未保存，是否保存？")}));
         QCOMPARE(scalar(QStringLiteral("SELECT OrderCode FROM paymm")).toString(), QStringLiteral("RK202401010001"));
         QCOMPARE(scalar(QStringLiteral("SELECT remark FROM paymm")).toString(), QStringLiteral("首付"));
+        QCOMPARE(BllInStockOrder().GetOrder(order.InStockGUID).PayAmount, 35.0);
         w.SetRows({p});
         w.show();
         w.ExcelGrid1->UserSetCell(TPaymmFrm::ColRemark, 0, QStringLiteral("x"));

@@ -853,6 +853,63 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
     }
 
+    // A purchase whose goods were partly sold gets another supplier code
+    // (part of the stock identity): the goods still there go to the new
+    // supplier's items, what was sold stays sold, and no shortage record
+    // appears for goods that were received.
+    void purchaseIdentityChange_data() { TestDb::addBackendColumn(); }
+    void purchaseIdentityChange()
+    {
+        if (!open())
+            return;
+        const auto at = [&](const char *model, const char *supplier) {
+            const auto row = ic.IcExist(QLatin1String(model), QString(), QString(), QString(), QString(),
+                                        QLatin1String(supplier));
+            return row ? row->PQuantity : qQNaN();
+        };
+        const auto shortages = [&] { return scalar(QStringLiteral("SELECT COALESCE(SUM(PQuantity), 0) FROM IClack")).toDouble(); };
+        // PY2 has 3 more pieces of the same supplier from another order.
+        TModelInstockEx other = buyOrder({buyLine(QStringLiteral("PY2"), 3)});
+        QVERIFY(buy.SaveNewInStockOrder(other).ok);
+        TModelInstockEx o = buyOrder({buyLine(QStringLiteral("PY1"), 10), buyLine(QStringLiteral("PY2"), 5)});
+        QVERIFY(buy.SaveNewInStockOrder(o).ok);
+        TModelSellOrderEx s = sellOrder({sellLine(QStringLiteral("PY1"), 8)});
+        QVERIFY(sell.SaveNewSellOrder(s).ok);
+        QCOMPARE(at("PY1", "S01"), 2.0);
+
+        TModelInstockEx loaded = buy.GetOrder(o.InStockGUID);
+        TModelInstockEx changed = loaded;
+        changed.CompanyCode = QStringLiteral("S02");
+        QVERIFY(buy.SaveChangedInStockOrder(loaded, changed).ok);
+        QCOMPARE(at("PY1", "S01"), 0.0);
+        QCOMPARE(at("PY1", "S02"), 2.0);
+        QCOMPARE(at("PY2", "S01"), 3.0);
+        QCOMPARE(at("PY2", "S02"), 5.0);
+        QCOMPARE(shortages(), 0.0);
+
+        // Same identity again: a plain quantity change moves the difference.
+        loaded = buy.GetOrder(o.InStockGUID);
+        changed = loaded;
+        changed.Stocks[0].PQuantity = 12;
+        QVERIFY(buy.SaveChangedInStockOrder(loaded, changed).ok);
+        QCOMPARE(at("PY1", "S02"), 4.0);
+
+        // Back to the first supplier with only 6 received: 8 were sold, so 2
+        // are really missing, once, on the item the goods went to.
+        loaded = buy.GetOrder(o.InStockGUID);
+        changed = loaded;
+        changed.CompanyCode = QStringLiteral("S01");
+        changed.Stocks[0].PQuantity = 6;
+        QVERIFY(buy.SaveChangedInStockOrder(loaded, changed).ok);
+        QCOMPARE(at("PY1", "S02"), 0.0);
+        QCOMPARE(at("PY1", "S01"), -2.0);
+        QCOMPARE(at("PY2", "S01"), 8.0);
+        QCOMPARE(at("PY2", "S02"), 0.0);
+        QCOMPARE(shortages(), 2.0);
+        QCOMPARE(missing(QStringLiteral("PY1")), 2.0);
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
     // ---------------------------------------------------------------- texts and sums
 
     void comparelist_data()

@@ -4,9 +4,12 @@
 // into orders (one order per number, header faults named by row, amounts paid
 // and received with the matching status, locked price columns ignored).
 #include "model/modelsellorder.h"
+#include "orders/ordertotals.h"
 #include "purchase/purchasecalc.h"
 
 #include <QTest>
+
+#include <tuple>
 
 using namespace PurchaseCalc;
 
@@ -263,6 +266,49 @@ private slots:
         QVERIFY(Paste::groupSell({sellRow("CK1", "A", "4", "7", "10")}, locked, &orders, &fault));
         QCOMPARE(orders.at(0).Stocks.at(0).PPrice, 2.5);
         QCOMPARE(orders.at(0).Stocks.at(0).PaymentAmount, 10.0);
+    }
+
+    // "付款" proposes one payment per order: the whole unpaid amount
+    // (lines with tax, freight, other charges, less what was paid), linked
+    // by the order's number; without "1001" no price and no amount.
+    void paymentOfOrder()
+    {
+        TModelInstockEx o;
+        o.OrderCode = QStringLiteral("RK202405170001");
+        o.CompanyName = QStringLiteral("深圳供应商");
+        o.PayMethod = 2;
+        o.PayCurrency = 1;
+        o.TaxRate = 10;
+        o.CarriageAmount = 5;
+        o.OthersAmount = 1.5;
+        o.PayAmount = 20;
+        for (const auto &[model, quantity, cost] : {std::tuple{"LM358", 10.0, 2.5}, std::tuple{"NE555", 4.0, 1.25}}) {
+            TModelInstockOrderDetail d;
+            d.PModel = QLatin1String(model);
+            d.PQuantity = quantity;
+            d.PCostPrice = cost;
+            o.Stocks << d;
+        }
+        OrderTotals::recalculate(o);    // 27.5 + 5.5 with tax
+        TModelPaymm p = paymentOf(o, true);
+        QCOMPARE(p.OrderCode, o.OrderCode);
+        QCOMPARE(p.Provider, o.CompanyName);
+        QCOMPARE(p.Pmodel, QStringLiteral("LM358等2项"));
+        QCOMPARE(p.Pquantity, 0.0);
+        QCOMPARE(p.PPrice, 0.0);
+        QCOMPARE(p.TotalAmount, 19.5);
+        QCOMPARE(p.PayMethod, QStringLiteral("银行转帐"));
+        QCOMPARE(p.paycurrency, QStringLiteral("人民币"));
+        QCOMPARE(paymentOf(o, false).TotalAmount, 0.0);
+
+        o.Stocks.removeLast();
+        o.PayAmount = 100;
+        p = paymentOf(o, true);
+        QCOMPARE(p.Pmodel, QStringLiteral("LM358"));
+        QCOMPARE(p.Pquantity, 10.0);
+        QCOMPARE(p.PPrice, 2.5);
+        QCOMPARE(p.TotalAmount, 0.0);      // paid more than the order comes to
+        QCOMPARE(paymentOf(o, false).PPrice, 0.0);
     }
 };
 

@@ -14,9 +14,11 @@
 #include "controls/excelgrid.h"
 #include "controls/gridfooter.h"
 #include "controls/veledit.h"
+#include "finance/financeentry.h"
 #include "finance/paymmfrm.h"
 #include "orders/bllinstockorder.h"
 #include "orders/bllsellorder.h"
+#include "orders/ordertotals.h"
 #include "purchase/orderaddstockform.h"
 #include "purchase/orderpasteforms.h"
 #include "purchase/orderqrystockform.h"
@@ -429,6 +431,50 @@ private slots:
         QCOMPARE(o.Stocks.at(0).PCostPrice, 1.2345);
         QCOMPARE(o.Stocks.at(0).PPrice, 3.5);
         QCOMPARE(o.Stocks.at(0).PayAmount, 24.69);
+    }
+
+    // "付款" on two lines of one order proposes one payment for the whole
+    // unpaid order; saving it pays the order (全付) in the same unit.
+    void payWholeOrder_data() { TestDb::addBackendColumn(); }
+    void payWholeOrder()
+    {
+        if (!open())
+            return;
+        TOrder_addStockForm entry;
+        const QString guid = purchaseThroughWindow(
+            entry, {{QStringLiteral("LM358"), QStringLiteral("10")}, {QStringLiteral("NE555"), QStringLiteral("4")}});
+        QVERIFY(!guid.isEmpty());
+        // Saved as 未付 (the window's first choice is 全付).
+        QCOMPARE(pool()->ExecAnSql(QStringLiteral("UPDATE InStockOrder SET PayStatus = ? WHERE InStockGUID = ?"),
+                                   {OrderCodes::PaidNone, guid}),
+                 1);
+        const TModelInstockEx before = BllInStockOrder().GetOrder(guid);
+        const double payable = OrderTotals::payable(before);
+        QVERIFY(payable > 0);
+        QCOMPARE(before.PayAmount, 0.0);
+
+        TOrder_QrystockForm list;
+        list.EntryForm = &entry;
+        list.show();
+        QCOMPARE(list.model->rowCount(), 2);
+        list.DBGridEh1->selectAll();
+        TPaymmFrm pay;
+        Windows::add(&pay);
+        QStringList shown;
+        g_handlers << [&](QDialog &) {
+            for (int c : {TPaymmFrm::ColModel, TPaymmFrm::ColAmount, TPaymmFrm::ColProvider})
+                shown << pay.ExcelGrid1->Cells(c, 0);
+            shown << pay.ExcelGrid1->Cells(TPaymmFrm::ColModel, 1);
+            MsgRecorder rec;
+            pay.btnOKClick();
+        };
+        list.btnPaymoneyClick();
+        QCOMPARE(shown, (QStringList{QStringLiteral("LM358等2项"), FinanceEntry::NumberText(payable),
+                                     QStringLiteral("深圳供应商"), QString()}));
+        const TModelInstockEx after = BllInStockOrder().GetOrder(guid);
+        QCOMPARE(after.PayAmount, payable);
+        QCOMPARE(after.PayStatus, int(OrderCodes::PaidFull));
+        QCOMPARE(scalar(QStringLiteral("SELECT OrderCode FROM paymm")).toString(), before.OrderCode);
     }
 
     // Without "1002" the list price is hidden the same way: not in the list,
