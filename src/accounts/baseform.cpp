@@ -38,6 +38,8 @@ void applyRule(QObject *node, const QString &formName, bool admin)
 Tbaseform::Tbaseform(QWidget *parent)
     : QDialog(parent)
 {
+    // Its own hiding is watched too (where the window stood, see showEvent).
+    installEventFilter(this);
 }
 
 void Tbaseform::Checkrule(QWidget *f)
@@ -142,6 +144,9 @@ void Tbaseform::reject()
 
 bool Tbaseform::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this && event->type() == QEvent::Hide && !event->spontaneous() && isWindow() && !isMaximized()
+        && !isFullScreen())
+        setProperty("lastFrame", frameGeometry().topLeft());
     if (event->type() == QEvent::EnabledChange) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->isEnabled() && IsPending(w))
@@ -157,6 +162,11 @@ void Tbaseform::showEvent(QShowEvent *event)
         if (isWindow()) {
             if (windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) {
                 setWindowState(windowState() | Qt::WindowMaximized);
+            } else if (m_placed && property("lastFrame").isValid()) {
+                // Shown again where it was: a window manager would otherwise
+                // take the old inner position for the frame's and open the
+                // window a title bar lower.
+                move(property("lastFrame").toPoint());
             } else if (!m_placed && !parentWidget()) {
                 // Centred on the screen the first time it is shown.
                 if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {

@@ -291,6 +291,12 @@ bool writeCsv(const QString &includeTitle, const RowSource &src, const QString &
         chunk += csv::line(names);
     }
     chunk += QLatin1String("\r\n");
+    // The total is known from the start, and the end is reported as such
+    // (the rows between are reported in steps).
+    if (progress && !progress(0, rows)) {
+        file.cancelWriting();
+        return false;
+    }
 
     for (qint64 r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -308,7 +314,7 @@ bool writeCsv(const QString &includeTitle, const RowSource &src, const QString &
             return false;
         }
     }
-    if (!flush()) {
+    if (!flush() || (progress && rows % kProgressStep != 0 && !progress(rows, rows))) {
         file.cancelWriting();
         return false;
     }
@@ -336,10 +342,13 @@ bool writeXlsx(const QString &includeTitle, const RowSource &src, const QString 
     if (!work.isValid())
         return false;
     const QString staged = work.filePath(QStringLiteral("out.xlsx"));
+    const qint64 rows = src.rowCount();
+    if (progress && !progress(0, rows))
+        return false;
     const bool written = xlsx::write(
-        staged, header, src.rowCount(), columns,
+        staged, header, rows, columns,
         [&](qint64 r, int c) { return src.value(r, c); }, progress);
-    if (!written)
+    if (!written || (progress && rows % kProgressStep != 0 && !progress(rows, rows)))
         return false;
 
     QFile in(staged);

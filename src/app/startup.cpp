@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "utils.h"
 
+#include <QApplication>
 #include <QString>
 
 namespace Startup {
@@ -46,6 +47,11 @@ Result Run(TDataModule1 *dataModule, QWidget *owner, const DialogRunner &runDial
         return Result::Cancelled;
     }
 
+    if (!runDialog && !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // A command-line form without a display: no dialog to ask in.
+        MsgBox::show(MsgBox::Error, QStringLiteral("错误"), QStringLiteral("不能连接数据库：%1").arg(error), owner);
+        return Result::Cancelled;
+    }
     TfrmConset dialog(dataModule, &settings, owner);
     const bool ok = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok || !dialog.Ok) {

@@ -56,6 +56,20 @@ void TGridFooter::paintEvent(QPaintEvent *)
         if (c < 0 || c >= h->count() || h->isSectionHidden(c) || it.value().isEmpty())
             continue;
         const QRect r(x0 + h->sectionViewportPosition(c) + 3, 0, h->sectionSize(c) - 6, height());
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, it.value());
+        p.drawText(r, Qt::AlignVCenter | horizontalAlignment(c), it.value());
     }
+}
+
+Qt::Alignment TGridFooter::horizontalAlignment(int column) const
+{
+    // A sum stands under its figures: the column's own alignment, read from
+    // its first cell (or its header when the list is empty).
+    const QAbstractItemModel *model = m_grid->model();
+    if (!model)
+        return Qt::AlignLeft;
+    QVariant a = model->rowCount() > 0 ? model->index(0, column).data(Qt::TextAlignmentRole) : QVariant();
+    if (!a.isValid())
+        a = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+    const Qt::Alignment h = Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask;
+    return h.testAnyFlags(Qt::AlignRight | Qt::AlignHCenter) ? h : Qt::Alignment(Qt::AlignLeft);
 }

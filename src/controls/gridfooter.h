@@ -17,6 +17,8 @@ public:
     QTableView *grid() const { return m_grid; }
     void clear();
     QSize sizeHint() const override;
+    // How the column's texts stand, so the footer's sum stands the same way.
+    Qt::Alignment horizontalAlignment(int column) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

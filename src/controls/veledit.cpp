@@ -143,10 +143,8 @@ void TMyedit::paintEvent(QPaintEvent *e)
     p.drawRect(r.adjusted(2, 2, -3, -3));
 }
 
-bool TMyedit::DigitKeyAllowed(QChar ch) const
+QString TMyedit::TextWithoutSelection(int *caret) const
 {
-    if (ch.unicode() == 8)
-        return true;
     QString t = text();
     int pos = cursorPosition();
     if (hasSelectedText()) {
@@ -155,6 +153,22 @@ bool TMyedit::DigitKeyAllowed(QChar ch) const
         t = t.left(start) + t.mid(start + len);
         pos = start;
     }
+    if (caret)
+        *caret = pos;
+    return t;
+}
+
+bool TMyedit::ReplacesLoneZero(QChar ch) const
+{
+    return m_mustDigital && ch >= u'1' && ch <= u'9' && TextWithoutSelection() == QLatin1String("0");
+}
+
+bool TMyedit::DigitKeyAllowed(QChar ch) const
+{
+    if (ch.unicode() == 8)
+        return true;
+    int pos = 0;
+    const QString t = TextWithoutSelection(&pos);
     if (ch == u'.')
         return pos != 0 && !t.contains(u'.');
     if (ch < u'0' || ch > u'9')
@@ -211,6 +225,8 @@ void TMyedit::keyPressEvent(QKeyEvent *e)
         }
         if (k != ch) {
             if (k.unicode() >= 32) {
+                if (ReplacesLoneZero(k))
+                    selectAll();
                 if (!m_mustDigital || DigitKeyAllowed(k))
                     insert(QString(k));
                 e->accept();
@@ -222,6 +238,14 @@ void TMyedit::keyPressEvent(QKeyEvent *e)
                 return;
             }
         }
+    }
+    // A lone "0" (what a box showed before anything was typed) gives way to
+    // the first digit: typing 5000 gives 5000, not 05.
+    if (ReplacesLoneZero(ch)) {
+        selectAll();
+        insert(QString(ch));
+        e->accept();
+        return;
     }
     QLineEdit::keyPressEvent(e);
 }
@@ -251,11 +275,11 @@ void TMyedit::focusInEvent(QFocusEvent *e)
 
 void TMyedit::focusOutEvent(QFocusEvent *e)
 {
+    // A blank box stays blank (so "must be filled in" can still be said);
+    // "12." is completed to "12.0".
     if (m_mustDigital) {
         const QString t = text();
-        if (t.trimmed().isEmpty())
-            setText(QStringLiteral("0"));
-        else if (t.endsWith(u'.'))
+        if (t.endsWith(u'.'))
             setText(t + u'0');
     }
     if (OnExit)

@@ -77,6 +77,10 @@ protected:
     void FitHeight();
 
 private:
+    // The text as it would be with the selection removed (the caret then).
+    QString TextWithoutSelection(int *caret = nullptr) const;
+    // A digit typed into a box that holds only "0" replaces it.
+    bool ReplacesLoneZero(QChar ch) const;
     void TextChangedHandler(const QString &t);
     void TextEditedHandler(const QString &t);
 

@@ -20,7 +20,10 @@ TWorkProgress::TWorkProgress(QWidget *parent, const QString &title, const QStrin
     m_dialog->setValue(0);
 }
 
-TWorkProgress::~TWorkProgress() = default;
+TWorkProgress::~TWorkProgress()
+{
+    finish();
+}
 
 QString TWorkProgress::labelText(qint64 done, qint64 total) const
 {
@@ -34,7 +37,7 @@ QString TWorkProgress::labelText(qint64 done, qint64 total) const
 
 bool TWorkProgress::update(qint64 done, qint64 total)
 {
-    if (!m_cancelled) {
+    if (!m_cancelled && m_dialog) {
         // QProgressDialog counts in int; scale very long work down.
         const int shift = total > INT_MAX / 2 ? 10 : 0;
         const int max = int(total >> shift);
@@ -54,12 +57,14 @@ bool TWorkProgress::update(qint64 done, qint64 total)
 void TWorkProgress::setLabel(const QString &label)
 {
     m_label = label;
-    m_dialog->setLabelText(labelText(0, 0));
+    if (m_dialog)
+        m_dialog->setLabelText(labelText(0, 0));
 }
 
 void TWorkProgress::setCancellable(bool cancellable)
 {
-    m_dialog->setCancelButtonText(cancellable ? QStringLiteral("取消") : QString());
+    if (m_dialog)
+        m_dialog->setCancelButtonText(cancellable ? QStringLiteral("取消") : QString());
 }
 
 bool TWorkProgress::cancelled() const
@@ -70,12 +75,18 @@ bool TWorkProgress::cancelled() const
 void TWorkProgress::cancel()
 {
     m_cancelled = true;
-    m_dialog->cancel();
+    if (m_dialog)
+        m_dialog->cancel();
 }
 
 void TWorkProgress::finish()
 {
-    m_dialog->hide();
+    // Gone for good: a dialog merely hidden would still show itself when its
+    // delay runs out, over the result the caller shows next.
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog.reset();
+    }
 }
 
 std::function<bool(qint64, qint64)> TWorkProgress::fileStep()

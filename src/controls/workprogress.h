@@ -32,7 +32,8 @@ public:
     void setLabel(const QString &label);
     void setCancellable(bool cancellable);
     bool cancelled() const;
-    // Closes the window (the destructor does too).
+    // Closes the window for good, before the caller shows the result (the
+    // destructor does too); updates after it only report cancellation.
     void finish();
 
     // Callbacks for the file layer and the stores.
@@ -42,7 +43,7 @@ public:
     // Tests watch every update here (and may call cancel()).
     static std::function<void(TWorkProgress &, qint64 done, qint64 total)> observer;
     void cancel();
-    QProgressDialog *dialog() const { return m_dialog.get(); }
+    QProgressDialog *dialog() const { return m_dialog.get(); }   // null once finished
     QString labelText(qint64 done, qint64 total) const;
 
 private:

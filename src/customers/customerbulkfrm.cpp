@@ -253,6 +253,7 @@ void TCustomerImportFrm::btnImportClick()
             return;
     }
     if (table.isEmpty()) {
+        progress.finish();
         MsgBox::show(MsgBox::Error, QStringLiteral("警告"), QStringLiteral("导入的文件中无数据"), this);
         return;
     }
@@ -262,6 +263,7 @@ void TCustomerImportFrm::btnImportClick()
     // Code and name always come from the first two columns.
     ticked += (fieldChecks[FCode]->isChecked() ? 0 : 1) + (fieldChecks[FName]->isChecked() ? 0 : 1);
     if (table.columnCount() < ticked) {
+        progress.finish();
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("导入文件的数据列小于选择的列"), this);
         return;
     }

@@ -101,6 +101,24 @@ struct Options {
     }
 };
 
+// --create-admin / --create-admin-file (with --home and --init-sqlite):
+// the administrator of a new database on a machine without a display, so a
+// scripted installation needs no platform plugin. A connection that fails is
+// said on the terminal; there is no dialog to ask in.
+int createAdministratorWithoutWindow(const QCommandLineParser &parser, const Options &o)
+{
+    AppPaths::initHome(parser.isSet(o.home) ? parser.value(o.home) : QString());
+    if (parser.isSet(o.initSqlite))
+        TSettingIni::createSqliteDefault();
+    TDataModule1 dataModule;
+    DataModule1 = &dataModule;
+    int rc = 1;
+    if (Startup::Run(&dataModule) == Startup::Result::Connected)
+        rc = createAdministrator(parser.isSet(o.createAdminFile) ? parser.value(o.createAdminFile) : QString());
+    DataModule1 = nullptr;
+    return rc;
+}
+
 QString versionText()
 {
     // Update is built from the same sources, with the same version.
@@ -108,9 +126,9 @@ QString versionText()
         .arg(QStringLiteral(ZELKO_VERSION_TEXT), QString::fromLatin1(ReportVersion()));
 }
 
-// Answers that need no window: help, version, the schema script, and the
-// error for an option the program does not know (before a display is
-// needed). -1: go on.
+// Answers that need no window: help, version, the schema script, the first
+// administrator, and the error for an option the program does not know
+// (before a display is needed). -1: go on.
 int answerWithoutWindow(int argc, char *argv[])
 {
     // A plain application object (no display) for the translations of the
@@ -129,6 +147,8 @@ int answerWithoutWindow(int argc, char *argv[])
     // Copy, check, backup and restore of the database need no display either.
     if (const int rc = MaintCli::run(parser); rc >= 0)
         return rc;
+    if (parser.isSet(o.createAdmin) || parser.isSet(o.createAdminFile))
+        return createAdministratorWithoutWindow(parser, o);
     if (!parser.isSet(o.printSchema))
         return -1;
     const QString backend = parser.value(o.printSchema);
@@ -172,10 +192,6 @@ int main(int argc, char *argv[])
     const Startup::Result r = Startup::Run(&dataModule);
     if (r != Startup::Result::Connected)
         return 1;
-
-    if (parser.isSet(options.createAdmin) || parser.isSet(options.createAdminFile))
-        return createAdministrator(parser.isSet(options.createAdminFile) ? parser.value(options.createAdminFile)
-                                                                           : QString());
 
     const ConnParams &p = dataModule.params();
     QTextStream(stdout) << QStringLiteral("已连接到数据库 (%1): %2\n")

@@ -517,11 +517,17 @@ void TMainForm::buildSearchBar()
     lblHelp->setObjectName(QStringLiteral("lblHelp"));
     lblHelp->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     bar->addWidget(lblHelp);
+    // Also in the tray menu, which not every desktop shows.
+    lblAbout = new QLabel(QStringLiteral("<a href=\"about\">关于</a>"), Panel2);
+    lblAbout->setObjectName(QStringLiteral("lblAbout"));
+    lblAbout->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    bar->addWidget(lblAbout);
     bar->addStretch(1);
 
     connect(Btnfind, &QPushButton::clicked, this, &TMainForm::BtnfindClick);
     connect(edtkey, &QLineEdit::returnPressed, this, &TMainForm::BtnfindClick);
     connect(lblHelp, &QLabel::linkActivated, this, &TMainForm::lblHelpClick);
+    connect(lblAbout, &QLabel::linkActivated, this, &TMainForm::actAboutClick);
 }
 
 void TMainForm::buildWorkArea()

@@ -109,6 +109,7 @@ public:
     QLineEdit *edtkey;
     QPushButton *Btnfind;
     QLabel *lblHelp;            // "使用帮助"
+    QLabel *lblAbout;           // "关于", as in the tray menu
     QWidget *Centerpan;
     QTabWidget *Formpage;
     QStatusBar *StatusBar1;

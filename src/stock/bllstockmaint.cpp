@@ -125,10 +125,19 @@ bool BllStockMaint::Merge(const QStringList &guids, TModelsimpleIC &result, cons
                                                                                           : priceGuid.trimmed());
             if (!src)
                 return false;
+            double cost = src->PCostPrice, price = src->PPrice;
+            for (const QString &g : unique) {
+                if (cost != 0 && price != 0)
+                    break;
+                if (const std::optional<TModelsimpleIC> other = stored(g)) {
+                    cost = cost != 0 ? cost : other->PCostPrice;
+                    price = price != 0 ? price : other->PPrice;
+                }
+            }
             if (keepCost)
-                v.PCostPrice = src->PCostPrice;
+                v.PCostPrice = cost;
             if (keepPrice)
-                v.PPrice = src->PPrice;
+                v.PPrice = price;
         }
         // The new item starts at 0 and takes each old item's stored quantity.
         v.ICGUID = NewGuid();
@@ -163,6 +172,19 @@ bool BllStockMaint::Merge(const QStringList &guids, TModelsimpleIC &result, cons
     if (ok)
         result = v;
     return ok;
+}
+
+void BllStockMaint::TakeBlanks(TModelsimpleIC &into, const TModelsimpleIC &from)
+{
+    for (auto field : {&TModelsimpleIC::PProductor, &TModelsimpleIC::PPackage, &TModelsimpleIC::PProductDate,
+                       &TModelsimpleIC::Packaging, &TModelsimpleIC::StoreLocation, &TModelsimpleIC::Marking,
+                       &TModelsimpleIC::PMemo, &TModelsimpleIC::Description, &TModelsimpleIC::CompanyCode,
+                       &TModelsimpleIC::Punit, &TModelsimpleIC::ReplaceModel})
+        if ((into.*field).trimmed().isEmpty())
+            into.*field = from.*field;
+    for (auto field : {&TModelsimpleIC::PCostPrice, &TModelsimpleIC::PPrice, &TModelsimpleIC::WarnQuantity})
+        if (into.*field == 0)
+            into.*field = from.*field;
 }
 
 bool BllStockMaint::SetWarnCounts(const QList<QPair<QString, double>> &counts) const

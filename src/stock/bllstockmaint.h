@@ -40,9 +40,14 @@ public:
     // Replaces the items of guids (each counted once) by one new item made
     // from result with the sum of their stored quantities; their shortage
     // records move to the new item. Prices kept come from the stored item
-    // priceGuid. On success result holds the stored item (GUID, quantity).
+    // priceGuid, or when it has none, from the first merged item that has
+    // one. On success result holds the stored item (GUID, quantity).
     bool Merge(const QStringList &guids, TModelsimpleIC &result, const QString &priceGuid, bool keepCost,
                bool keepPrice, const Fault &fault = {}) const;
+
+    // Each blank field of into (text empty, price or warning quantity 0)
+    // taken from from: what a merge keeps of the rows it merges.
+    static void TakeBlanks(TModelsimpleIC &into, const TModelsimpleIC &from);
 
     // Warning quantities by GUID, in one transaction.
     bool SetWarnCounts(const QList<QPair<QString, double>> &counts) const;

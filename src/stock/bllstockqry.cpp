@@ -5,6 +5,8 @@
 #include "app/querypool.h"
 #include "app/store.h"
 
+#include <algorithm>
+
 using namespace Store;
 
 QString TStockTidyOptions::describe() const
@@ -139,45 +141,111 @@ QList<TStockQryKeyword> BllStockQry::GetKeywords(const QDate &from, const QDate 
     return out;
 }
 
-int BllStockQry::TidyUp(const TStockTidyOptions &options, const std::function<bool(int)> &fault) const
+namespace {
+
+struct TidyRow {
+    int id;
+    QString guid;
+    QString model;
+};
+
+// The groups of neighbouring rows that the options make one stock item, each
+// with at least two rows (the first one stays); empty on failure (ok false).
+QList<QList<TidyRow>> tidyGroups(TBaseDbMrg *p, const TStockTidyOptions &options, bool *ok)
 {
-    TBaseDbMrg *p = pool();
-    if (!p || !p->StartBatch())
-        return -1;
+    QList<QList<TidyRow>> groups;
     TPoolQuery *q = p->OpenDataset(
         QStringLiteral("SELECT ICID, ICGUID, PModel, PProductor, PPackage, PProductDate, StoreLocation, CompanyCode "
                        "FROM ic ORDER BY PModel, PProductor, PPackage, PProductDate, ICID"),
         QVariantList());
-    if (!q->isOpen()) {
-        p->CancelBatch();
-        return -1;
-    }
-    struct Row {
-        int id;
-        QString guid;
-        QString key[6];
-    };
-    QList<Row> rows;
-    rows.reserve(q->recordCount());
-    for (int r = 0; r < q->recordCount(); ++r) {
-        Row row;
-        row.id = readInt(q->value(r, 0));
-        row.guid = readText(q->value(r, 1));
-        for (int k = 0; k < 6; ++k)
-            row.key[k] = readText(q->value(r, 2 + k)).trimmed();
-        rows << row;
-    }
-    q->close();
-
+    *ok = q->isOpen();
+    if (!*ok)
+        return groups;
     // key[]: 0 model, 1 brand, 2 package, 3 date code, 4 location, 5 supplier code
     const bool compare[6] = {true, options.productor, options.package, options.productDate, options.location,
                              options.companyCode};
-    auto sameGroup = [&](const Row &a, const Row &b) {
-        for (int k = 0; k < 6; ++k)
-            if (compare[k] && a.key[k].compare(b.key[k], Qt::CaseInsensitive) != 0)
-                return false;
-        return true;
+    QString previous[6];
+    QList<TidyRow> group;
+    auto close = [&] {
+        if (group.size() > 1)
+            groups << group;
+        group.clear();
     };
+    for (int r = 0; r < q->recordCount(); ++r) {
+        QString key[6];
+        for (int k = 0; k < 6; ++k)
+            key[k] = readText(q->value(r, 2 + k)).trimmed();
+        bool same = r > 0;
+        for (int k = 0; k < 6 && same; ++k)
+            if (compare[k] && key[k].compare(previous[k], Qt::CaseInsensitive) != 0)
+                same = false;
+        if (!same)
+            close();
+        group << TidyRow{readInt(q->value(r, 0)), readText(q->value(r, 1)), readText(q->value(r, 2)).trimmed()};
+        std::copy(std::begin(key), std::end(key), std::begin(previous));
+    }
+    close();
+    q->close();
+    return groups;
+}
+
+// Adds a merged row's quantity to the row that stays, and fills each blank
+// field of that row from the merged one: prices, warning quantity, date code,
+// supplier code and the rest survive a row that lacks them. Rows merged in
+// order, so a field is taken from the first merged row that has it.
+QString mergeRowStatement()
+{
+    static const char *const texts[] = {"PProductor", "PPackage", "PProductDate", "Packaging", "PUnit",
+                                        "StoreLocation", "Marking", "PMemo", "Description", "CompanyCode",
+                                        "ReplaceModel"};
+    static const char *const numbers[] = {"PCostPrice", "PPrice", "WarnQuantity"};
+    QString sql = QStringLiteral("UPDATE ic SET PQuantity = PQuantity + (SELECT x.PQuantity FROM ic x WHERE x.ICID = ?)");
+    for (const char *c : texts)
+        sql += QStringLiteral(", %1 = CASE WHEN COALESCE(%1, '') = '' THEN (SELECT COALESCE(x.%1, '') FROM ic x "
+                              "WHERE x.ICID = ?) ELSE %1 END")
+                   .arg(QLatin1String(c));
+    for (const char *c : numbers)
+        sql += QStringLiteral(", %1 = CASE WHEN COALESCE(%1, 0) = 0 THEN (SELECT COALESCE(x.%1, 0) FROM ic x "
+                              "WHERE x.ICID = ?) ELSE %1 END")
+                   .arg(QLatin1String(c));
+    return sql + QStringLiteral(" WHERE ICID = ?");
+}
+
+constexpr int kMergeRowSources = 1 + 11 + 3;
+
+} // namespace
+
+TStockTidyPlan BllStockQry::PlanTidyUp(const TStockTidyOptions &options) const
+{
+    TStockTidyPlan plan;
+    TBaseDbMrg *p = pool();
+    bool ok = false;
+    const QList<QList<TidyRow>> groups = p ? tidyGroups(p, options, &ok) : QList<QList<TidyRow>>();
+    if (!ok) {
+        plan.groups = plan.rows = -1;
+        return plan;
+    }
+    for (const QList<TidyRow> &g : groups) {
+        ++plan.groups;
+        plan.rows += int(g.size()) - 1;
+        if (!plan.models.contains(g.first().model, Qt::CaseInsensitive))
+            plan.models << g.first().model;
+    }
+    return plan;
+}
+
+int BllStockQry::TidyUp(const TStockTidyOptions &options, const std::function<bool(int)> &fault,
+                        TStockTidyPlan *done) const
+{
+    TBaseDbMrg *p = pool();
+    if (!p || !p->StartBatch())
+        return -1;
+    bool read = false;
+    const QList<QList<TidyRow>> groups = tidyGroups(p, options, &read);
+    if (!read) {
+        p->CancelBatch();
+        return -1;
+    }
 
     int statement = 0;
     auto exec = [&](const QString &sql, const QVariantList &params) {
@@ -185,29 +253,34 @@ int BllStockQry::TidyUp(const TStockTidyOptions &options, const std::function<bo
             return false;
         return p->ExecAnSql(sql, params) >= 0;
     };
-    int merged = 0;
-    int first = -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (first < 0 || !sameGroup(rows.at(i - 1), rows.at(i))) {
-            first = i;
-            continue;
+    const QString mergeRow = mergeRowStatement();
+    TStockTidyPlan result;
+    for (const QList<TidyRow> &group : groups) {
+        const TidyRow &keep = group.first();
+        for (qsizetype i = 1; i < group.size(); ++i) {
+            const TidyRow &gone = group.at(i);
+            QVariantList params;
+            for (int k = 0; k < kMergeRowSources; ++k)
+                params << gone.id;
+            params << keep.id;
+            const bool ok =
+                exec(mergeRow, params)
+                && (gone.guid.isEmpty()
+                    || exec(QStringLiteral("UPDATE IClack SET ICGUID = ? WHERE ICGUID = ?"), {keep.guid, gone.guid}))
+                && exec(QStringLiteral("DELETE FROM ic WHERE ICID = ?"), {gone.id});
+            if (!ok) {
+                p->CancelBatch();
+                return -1;
+            }
+            ++result.rows;
         }
-        const Row &keep = rows.at(first);
-        const Row &gone = rows.at(i);
-        const bool ok =
-            exec(QStringLiteral("UPDATE ic SET PQuantity = PQuantity + "
-                                "(SELECT x.PQuantity FROM ic x WHERE x.ICID = ?) WHERE ICID = ?"),
-                 {gone.id, keep.id})
-            && (gone.guid.isEmpty()
-                || exec(QStringLiteral("UPDATE IClack SET ICGUID = ? WHERE ICGUID = ?"), {keep.guid, gone.guid}))
-            && exec(QStringLiteral("DELETE FROM ic WHERE ICID = ?"), {gone.id});
-        if (!ok) {
-            p->CancelBatch();
-            return -1;
-        }
-        ++merged;
+        ++result.groups;
+        if (!result.models.contains(keep.model, Qt::CaseInsensitive))
+            result.models << keep.model;
     }
     if (!p->CommitBatch())
         return -1;
-    return merged;
+    if (done)
+        *done = result;
+    return result.rows;
 }

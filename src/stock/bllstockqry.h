@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // One sales order line of a part, with its order header.
@@ -66,6 +67,14 @@ struct TStockTidyOptions {
     QString describe() const;
 };
 
+// What a tidy-up merges: groups of two or more rows, the rows merged away
+// (each group keeps its first row), the part numbers of the groups.
+struct TStockTidyPlan {
+    int groups = 0;
+    int rows = 0;
+    QStringList models;
+};
+
 class BllStockQry
 {
 public:
@@ -85,9 +94,15 @@ public:
     // Walks all stock rows ordered by part number, brand, package and date
     // code; a row whose trimmed part number (and each chosen column) equals
     // that of the row before joins that row's group. Each joining row's
-    // quantity is added to the group's first row, its shortage records move
-    // to that row, and the row is deleted. One transaction: on any failure
-    // nothing changes. The number of rows merged away, -1 on failure.
+    // quantity is added to the group's first row, which keeps its own values
+    // and takes each blank field (prices, warning quantity, date code,
+    // supplier code, ...) from the first joining row that has it; the joining
+    // row's shortage records move to that row, and the row is deleted. One
+    // transaction: on any failure nothing changes. The number of rows merged
+    // away, -1 on failure; `done` gets what was merged.
     // `fault` (tests) is asked before each statement; false makes it fail.
-    int TidyUp(const TStockTidyOptions &options, const std::function<bool(int statement)> &fault = {}) const;
+    int TidyUp(const TStockTidyOptions &options, const std::function<bool(int statement)> &fault = {},
+               TStockTidyPlan *done = nullptr) const;
+    // What TidyUp would merge now (counts -1 when the read failed).
+    TStockTidyPlan PlanTidyUp(const TStockTidyOptions &options) const;
 };

@@ -217,12 +217,14 @@ void TStockImportForm::btnImportClick()
         return;
     }
     if (table.columnCount() <= 12) {
+        busy.finish();
         MsgBox::show(MsgBox::Error, QStringLiteral("错误"), QStringLiteral("导入文件的数据列小于模板文件列"), this);
         return;
     }
     setWindowTitle(QStringLiteral("正在导入库存......"));
     TStockImportLines lines = StockImportLines(table);
     if (lines.items.isEmpty()) {
+        busy.finish();
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
                      QStringLiteral("没有可以导入的记录\n") + CountReport(lines.total, 0, lines.problems), this);
         return;
@@ -521,6 +523,7 @@ void TStock_OutputForm::btnExportClick()
     btnExport->setEnabled(false);
     TWorkProgress busy(this, QStringLiteral("库存导出"), QStringLiteral("正在导出第%1/%2行"));
     const TStockExportResult r = WriteStockExport(folder, format, criteria, 40000, busy.step());
+    busy.finish();
     btnExport->setEnabled(true);
     if (r.cancelled)
         return;
@@ -534,6 +537,16 @@ void TStock_OutputForm::btnExportClick()
     }
     BllOperateLog().AddLog(QStringLiteral("库存导出，执行导出完成"), QString(),
                            log + QStringLiteral(";共%1条").arg(r.rows), 0, 1);
+    // Said in words: a workstation without a file manager opens nothing.
+    QStringList names;
+    for (const QString &file : r.files)
+        names << QFileInfo(file).fileName();
+    MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
+                 QStringLiteral("库存导出完毕，共%1条库存，写入%2个文件（%3）到文件夹：\n%4")
+                     .arg(r.rows)
+                     .arg(r.files.size())
+                     .arg(names.join(QStringLiteral("、")), QDir::toNativeSeparators(QDir(folder).absolutePath())),
+                 this);
     OpenUrl(this, QUrl::fromLocalFile(QDir(folder).absolutePath()).toString());
 }
 

@@ -736,12 +736,19 @@ void Tfrm_stockmerge::SetItems(const TModelsimpleICList &items, const TModelsimp
     Reset(ExcelGrid1, qMax(6, int(ollist.size())));
     for (int r = 0; r < ollist.size(); ++r)
         fillRow(ExcelGrid1, r, splitCells(ollist.at(r)));
+    // The result starts from the focused item; what that lacks comes from
+    // the first other item that has it (an item just made by a split may
+    // lack prices, date code or supplier code).
+    m_start = focused;
+    for (const TModelsimpleIC &ic : ollist)
+        BllStockMaint::TakeBlanks(m_start, ic);
     Reset(ExcelGrid2, 1);
-    fillRow(ExcelGrid2, 0, splitCells(focused));
+    fillRow(ExcelGrid2, 0, splitCells(m_start));
     applyPriceRights(ExcelGrid1, false);
     applyPriceRights(ExcelGrid2, true);
     m_saved = false;
     UpdateSum();
+    m_snapshot = gridTexts(ExcelGrid2);
 }
 
 void Tfrm_stockmerge::UpdateSum()
@@ -760,7 +767,10 @@ void Tfrm_stockmerge::FormShow()
 
 bool Tfrm_stockmerge::HasUnsavedChanges() const
 {
-    return false;
+    if (m_saved || ollist.isEmpty())
+        return false;
+    ExcelGrid2->CloseEditing();
+    return gridTexts(ExcelGrid2) != m_snapshot;
 }
 
 bool Tfrm_stockmerge::SaveChanges()
@@ -785,7 +795,10 @@ bool Tfrm_stockmerge::save()
 {
     ExcelGrid2->CloseEditing();
     UpdateSum();
-    const TModelsimpleIC result = splitItem(ExcelGrid2, 0);
+    TModelsimpleIC result = splitItem(ExcelGrid2, 0);
+    // Not in the grid: kept from the items.
+    result.WarnQuantity = m_start.WarnQuantity;
+    result.ReplaceModel = m_start.ReplaceModel;
     if (result.PModel.isEmpty() || result.PProductor.isEmpty() || result.PPackage.isEmpty()
         || !ValidNumber(ExcelGrid2->Cells(SpQuantity, 0))) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("型号、品牌、封装为必填项"), this);

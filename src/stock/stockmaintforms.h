@@ -164,5 +164,7 @@ protected:
 private:
     bool save();
     QString m_priceGuid;
+    TModelsimpleIC m_start;     // what the result row started from
+    QStringList m_snapshot;     // the result row as filled in
     bool m_saved = false;
 };

@@ -979,12 +979,42 @@ void TStockQryForm::btnCleanMergeClick()
     TStockTidyOptions options;
     if (!chooseTidyOptions || !chooseTidyOptions(this, options))
         return;
+    // Say what would be merged, and ask, before anything changes.
+    const TStockTidyPlan plan = BllStockQry().PlanTidyUp(options);
+    if (plan.rows < 0)
+        return;
+    if (plan.rows == 0) {
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("没有需要合并的库存"), this);
+        return;
+    }
+    auto models = [](const QStringList &list) {
+        QString text = list.mid(0, 10).join(QStringLiteral("、"));
+        if (list.size() > 10)
+            text += QStringLiteral("等");
+        return text;
+    };
+    if (!MsgBox::ask(QStringLiteral("将合并%1组相同的库存（%2），共%3条记录并入各组的第一条；"
+                                    "第一条空白的价格、预警数量、批号、编码等取自被合并的记录。\n"
+                                    "确定要整理合并吗？")
+                         .arg(plan.groups)
+                         .arg(models(plan.models))
+                         .arg(plan.rows),
+                     this))
+        return;
     BllOperateLog().AddLog(QStringLiteral("整理合并"), QString(), options.describe(), 0, 1);
     btnCleanMerge->setEnabled(false);
-    const int merged = BllStockQry().TidyUp(options, tidyFault);
+    TStockTidyPlan done;
+    const int merged = BllStockQry().TidyUp(options, tidyFault, &done);
     btnCleanMerge->setEnabled(true);
     if (merged < 0)
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("整理合并失败，库存未改变"), this);
+    else
+        MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
+                     QStringLiteral("整理合并完成：%1组库存（%2）合并了%3条记录")
+                         .arg(done.groups)
+                         .arg(models(done.models))
+                         .arg(done.rows),
+                     this);
     Reopen();
 }
 
@@ -1001,9 +1031,9 @@ void TStockQryForm::setWebHeight(int h)
     webPanel->setVisible(h > 0);
 }
 
-void TStockQryForm::WebLoadFinished()
+void TStockQryForm::WebLoadFinished(bool ok)
 {
-    setWebHeight(chkHideWeb->isChecked() ? 1 : 180);
+    setWebHeight(!ok ? 0 : chkHideWeb->isChecked() ? 1 : 180);
 }
 
 void TStockQryForm::btnShowWebClick()

@@ -149,8 +149,9 @@ public slots:
     void btnShowWebClick();
     void chkHideWebClick();
     void chkQryWebClick();
-    // The page of the web panel finished loading.
-    void WebLoadFinished();
+    // The page of the web panel finished loading; a page that could not be
+    // loaded leaves the panel collapsed ("▲" still opens it).
+    void WebLoadFinished(bool ok = true);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,7 +6,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -160,15 +165,75 @@ TUpdate2WebForm::TUpdate2WebForm(WebSites::Site site, QWidget *parent)
     // A browser that cannot start is not shown either (showing it starts it).
     lblNoBrowser->setVisible(!TWebView::Available());
     WebBrowser1->setVisible(TWebView::Available());
+    pnlOffline = new QWidget(this);
+    pnlOffline->setObjectName(QStringLiteral("pnlOffline"));
+    lblOffline = new QLabel(pnlOffline);
+    lblOffline->setObjectName(QStringLiteral("lblOffline"));
+    lblOffline->setWordWrap(true);
+    btnRetry = new QPushButton(QStringLiteral("重试"), pnlOffline);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    auto *lblCopy = new QLabel(QStringLiteral("也可以复制下面按该网站格式整理好的库存，登录网站后在其批量上传页面手工粘贴："),
+                               pnlOffline);
+    lblCopy->setWordWrap(true);
+    mmoStock = new QPlainTextEdit(pnlOffline);
+    mmoStock->setObjectName(QStringLiteral("mmoStock"));
+    mmoStock->setReadOnly(true);
+    mmoStock->setLineWrapMode(QPlainTextEdit::NoWrap);
+    btnCopy = new QPushButton(QStringLiteral("复制库存"), pnlOffline);
+    btnCopy->setObjectName(QStringLiteral("btnCopy"));
+    auto *offline = new QVBoxLayout(pnlOffline);
+    offline->setContentsMargins(24, 24, 24, 24);
+    auto *retry = new QHBoxLayout;
+    retry->addWidget(lblOffline, 1);
+    retry->addWidget(btnRetry);
+    offline->addLayout(retry);
+    offline->addSpacing(12);
+    offline->addWidget(lblCopy);
+    offline->addWidget(mmoStock, 1);
+    auto *copy = new QHBoxLayout;
+    copy->addStretch();
+    copy->addWidget(btnCopy);
+    offline->addLayout(copy);
+    pnlOffline->hide();
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(lblNoBrowser);
+    v->addWidget(pnlOffline, 1);
     v->addWidget(WebBrowser1, 1);
     resize(1000, 680);
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (ok && isVisible())
             PageLoaded(WebBrowser1->url());
     });
+    connect(WebBrowser1, &TWebView::Unreachable, this, [this](const QUrl &url) {
+        if (isVisible())
+            ShowOffline(url);
+    });
+    connect(btnRetry, &QPushButton::clicked, this, &TUpdate2WebForm::Retry);
+    connect(btnCopy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(uploadstr);     // as prepared, line breaks included
+        mmoStock->selectAll();
+    });
+}
+
+void TUpdate2WebForm::ShowOffline(const QUrl &url)
+{
+    Stop();
+    const QString host = url.host().isEmpty() ? m_endpoint.host() : url.host();
+    lblOffline->setText(QStringLiteral("无法打开网站 %1 的页面：网络不通或网站暂时无法访问。请检查网络连接后点“重试”。")
+                            .arg(host));
+    mmoStock->setPlainText(uploadstr);
+    btnCopy->setEnabled(!uploadstr.isEmpty());
+    WebBrowser1->hide();
+    pnlOffline->show();
+    btnRetry->setFocus();
+}
+
+void TUpdate2WebForm::Retry()
+{
+    pnlOffline->hide();
+    WebBrowser1->show();
+    Start();
 }
 
 bool TUpdate2WebForm::OnSite(const QUrl &url) const
@@ -180,6 +245,8 @@ void TUpdate2WebForm::FormShow()
 {
     m_endpoint = WebSites::UploadEndpoint(m_site);
     setWindowState(windowState() | Qt::WindowMaximized);
+    pnlOffline->hide();
+    WebBrowser1->setVisible(TWebView::Available());
     if (!TWebView::Available())
         return;
     if (WebSites::Origin(m_endpoint).isEmpty()) {

@@ -12,6 +12,8 @@
 #include <QUrl>
 
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 class TWebView;
 
@@ -23,6 +25,13 @@ public:
 
     TWebView *WebBrowser1;
     QLabel *lblNoBrowser;   // says why no page shows when the browser cannot start
+    // Shown instead of the browser when the site's page could not be loaded:
+    // what happened, "重试", and the stock text to copy by hand.
+    QWidget *pnlOffline;
+    QLabel *lblOffline;
+    QPushButton *btnRetry;
+    QPlainTextEdit *mmoStock;
+    QPushButton *btnCopy;
     QString uploadstr;      // the stock text to publish
     int opertype = 0;       // 1 when the stock query window hands the text over
     QString selfupload;     // the address of the site's upload page
@@ -53,6 +62,9 @@ protected:
     static QString PathKey(const QUrl &url);
 
 private:
+    // The site could not be reached (or the page not loaded): say so.
+    void ShowOffline(const QUrl &url);
+    void Retry();
     WebSites::Site m_site;
     QUrl m_endpoint;
 };

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -48,9 +52,27 @@ const char *const kStripAds = R"JS(
 
 }
 
+void TWebView::LoadTranslations()
+{
+    static bool loaded = false;
+    if (loaded || !QCoreApplication::instance())
+        return;
+    loaded = true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")})
+        if (translator->load(chinese, QStringLiteral("qtwebengine"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    delete translator;
+}
+
 TWebView::TWebView(QWidget *parent)
     : QWebEngineView(parent)
 {
+    LoadTranslations();
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (ok && m_stripAds)
             RunScript(QString::fromUtf8(kStripAds));
@@ -104,6 +126,19 @@ QWebEnginePage *TWebView::sitePage()
     if (!m_page) {
         m_page = new QWebEnginePage(Profile(), this);
         setPage(m_page);
+        connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+                return;
+            switch (info.errorDomain()) {
+            case QWebEngineLoadingInfo::ConnectionErrorDomain:
+            case QWebEngineLoadingInfo::DnsErrorDomain:
+            case QWebEngineLoadingInfo::CertificateErrorDomain:
+                emit Unreachable(info.url());
+                break;
+            default:
+                break;
+            }
+        });
     }
     return m_page;
 }

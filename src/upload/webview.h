@@ -38,6 +38,14 @@ public:
     // elements of class "adbox", "top" or "cf" are emptied and lose their class.
     void SetStripAds(bool on) { m_stripAds = on; }
 
+    // The browser's context menu and messages in Chinese (once per program).
+    static void LoadTranslations();
+
+signals:
+    // A page of the site could not be reached (no connection, unknown host,
+    // refused, bad certificate); a stopped or replaced load is no failure.
+    void Unreachable(const QUrl &url);
+
 private:
     QWebEnginePage *sitePage();
     QWebEnginePage *m_page = nullptr;

@@ -90,6 +90,10 @@ void TestVelEdit::digitKeys_data()
     QTest::newRow("zero in front refused") << "5" << 0 << "0" << "5";
     QTest::newRow("zero after point ok") << "0." << 2 << "0" << "0.0";
     QTest::newRow("backspace passes") << "12" << 2 << "\b" << "1";
+    QTest::newRow("amount typed") << "" << 0 << "5000" << "5000";
+    QTest::newRow("lone zero gives way") << "0" << 1 << "5000" << "5000";
+    QTest::newRow("lone zero, caret before") << "0" << 0 << "5" << "5";
+    QTest::newRow("zero point stays") << "0" << 1 << ".5" << "0.5";
 }
 
 void TestVelEdit::digitKeys()
@@ -185,7 +189,7 @@ void TestVelEdit::leavingCompletesNumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     QTest::newRow("trailing point") << "12." << "12.0";
-    QTest::newRow("empty") << "" << "0";
+    QTest::newRow("empty stays blank") << "" << "";
     QTest::newRow("whole") << "7" << "7";
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QWindow>
 #include <QtTest>
 
@@ -139,6 +141,7 @@ private slots:
     void pageBoxesRefuseBadValues();
     void inspectorCaptionsAndPickLists();
     void inspectorEditsAndRenames();
+    void inspectorSpeaksChineseAndEmptyLabelsShowTheirName();
     void everyInspectorPropertyIsSavedAndReadBack();
     void savingAskesForAFileAndWritesXml();
     void loadingStartsAfreshAndPictureDoubleClick();
@@ -846,6 +849,32 @@ void TestDesigner::inspectorCaptionsAndPickLists()
     QCOMPARE(insp->valueText(QStringLiteral("Bands.hasDetail")), QStringLiteral("True"));
 }
 
+// Enumerations and colours read in Chinese while the file keeps its names; a
+// label without text (filled by its name when printing) shows its name.
+void TestDesigner::inspectorSpeaksChineseAndEmptyLabelsShowTheirName()
+{
+    Report r = sampleReport();
+    r.band(BandKind::Detail)->add(Element::label(QStringLiteral("lblEmpty"), QString(), 380, 5, 90, 18));
+    auto f = open(r);
+    TPropertyInspector *insp = f->inspector();
+    click(el(*f, BandKind::Detail, "lblA"));
+    QCOMPARE(insp->itemOf(QStringLiteral("Color"))->text(1), QStringLiteral("白色"));
+    QCOMPARE(insp->itemOf(QStringLiteral("Alignment"))->text(1), QStringLiteral("左对齐"));
+    QCOMPARE(insp->valueText(QStringLiteral("Alignment")), QStringLiteral("taLeftJustify"));
+    QCOMPARE(insp->font(), f->font());
+    insp->editValue(QStringLiteral("Alignment"), QStringLiteral("taCenter"));
+    QCOMPARE(insp->itemOf(QStringLiteral("Alignment"))->text(1), QStringLiteral("居中"));
+
+    TDesignElement *empty = el(*f, BandKind::Detail, "lblEmpty");
+    const QImage band = empty->parentWidget()->grab().toImage();
+    int ink = 0;
+    const QRect box = empty->geometry().adjusted(2, 2, -2, -2);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ink += qGray(band.pixel(x, y)) < 100 ? 1 : 0;
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+}
+
 void TestDesigner::inspectorEditsAndRenames()
 {
     auto f = open(sampleReport());
@@ -887,8 +916,9 @@ void TestDesigner::inspectorEditsAndRenames()
     QTRY_VERIFY(!model(*f, BandKind::Detail, "lblA")->autoSize);
     auto *colourBox = qobject_cast<QComboBox *>(editor("Font.Color"));
     QVERIFY(colourBox && colourBox->isEditable());
-    QCOMPARE(colourBox->currentText(), QStringLiteral("黑色=clBlack"));
-    colourBox->setCurrentIndex(colourBox->findText(QStringLiteral("clRed=clRed")));
+    QCOMPARE(colourBox->currentText(), QStringLiteral("黑色"));
+    QCOMPARE(colourBox->currentData().toString(), QStringLiteral("黑色=clBlack"));
+    colourBox->setCurrentIndex(colourBox->findText(QStringLiteral("红色")));
     emit colourBox->activated(colourBox->currentIndex());
     QTRY_COMPARE(model(*f, BandKind::Detail, "lblA")->font.color, cl::Red);
     auto *line = qobject_cast<QLineEdit *>(editor("Top"));

@@ -2,6 +2,7 @@
 // options answer without a window and with the right exit code.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@ class TestCommandLine : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         p.setProcessEnvironment(env);
         p.start(program(), args);
         if (!input.isEmpty()) {
@@ -81,6 +83,43 @@ private slots:
                       QStringLiteral("--create-admin")},
                      nullptr, nullptr, "again\n"),
                  2);
+    }
+
+    // A scripted installation on a server without a display: no platform
+    // plugin is asked for, neither named on the command line nor in the
+    // environment.
+    void installWithoutDisplay()
+    {
+        QTemporaryDir home;
+        QFile password(home.filePath(QStringLiteral("pw.txt")));
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write("s3cret\n");
+        password.close();
+        QString err;
+        QCOMPARE(run({QStringLiteral("--home"), home.path(), QStringLiteral("--init-sqlite"),
+                      QStringLiteral("--create-admin-file"), password.fileName()},
+                     nullptr, &err),
+                 0);
+        QVERIFY2(err.contains(QStringLiteral("管理员帐号 admin 已建立")), qPrintable(err));
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("zelko.db"))));
+        QCOMPARE(run({QStringLiteral("--home"), home.path(), QStringLiteral("--create-admin")}, nullptr, &err,
+                     "again\n"),
+                 2);
+        QVERIFY2(err.contains(QStringLiteral("已有可以登录的帐号")), qPrintable(err));
+        QCOMPARE(run({QStringLiteral("--home"), home.path(), QStringLiteral("--create-admin-file"),
+                      home.filePath(QStringLiteral("missing.txt"))},
+                     nullptr, &err),
+                 1);
+        QVERIFY2(err.contains(QStringLiteral("不能读取密码文件")), qPrintable(err));
+        QString out;
+        QCOMPARE(run({QStringLiteral("--print-schema"), QStringLiteral("sqlite")}, &out), 0);
+        QVERIFY(out.contains(QStringLiteral("CREATE TABLE")));
+        // A folder without connection settings: said, not asked in a window.
+        QTemporaryDir empty;
+        QCOMPARE(run({QStringLiteral("--home"), empty.path(), QStringLiteral("--create-admin")}, nullptr, &err,
+                     "x\n"),
+                 1);
+        QVERIFY2(err.contains(QStringLiteral("配置文件不存在")), qPrintable(err));
     }
 };
 

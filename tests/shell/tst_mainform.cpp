@@ -935,6 +935,15 @@ private slots:
         f.actAbout->trigger();
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first().toString(), QStringLiteral("https://www.zelko.example/"));
+        // The main window itself offers "关于" too (not every desktop shows the tray).
+        QLabel *about = nullptr;
+        for (QLabel *l : f.findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral(">关于<")) && l->isVisibleTo(&f))
+                about = l;
+        QVERIFY(about);
+        emit about->linkActivated(QStringLiteral("about"));
+        QCOMPARE(m_opened.size(), 2);
+        m_opened.removeLast();
 
         const QString appDir = QCoreApplication::applicationDirPath();
         const QStringList guides{m_home->file(QStringLiteral("help")), appDir + QStringLiteral("/help"),

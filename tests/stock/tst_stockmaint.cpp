@@ -4,6 +4,7 @@
 // warning quantities, split with the cap and the stored quantity, merge with
 // shortage records and a failure half way, import with its template, export in
 // parts of 40 000 rows, and clearing with its two questions.
+#include "accounts/listexport.h"
 #include "accounts/windows.h"
 #include "app/datamodule.h"
 #include "app/fileio.h"
@@ -11,6 +12,7 @@
 #include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "controls/gridtext.h"
+#include "controls/workprogress.h"
 #include "stock/bllstockmaint.h"
 #include "stock/blliclack.h"
 #include "stock/stockfileforms.h"
@@ -21,6 +23,7 @@
 #include "stock/stockqrymodel.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -30,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
 
@@ -516,6 +520,58 @@ private slots:
         QCOMPARE(logs(QStringLiteral("退出库存合并")), 1);
     }
 
+    // The focused item lacks what an item just made by a split lacks: the
+    // result takes it from the other item (also what the grid does not show).
+    // Closing after a change asks whether to save.
+    void mergeKeepsFields_data() { TestDb::addBackendColumn(); }
+    void mergeKeepsFields()
+    {
+        if (!open())
+            return;
+        TModelsimpleIC full = item(QStringLiteral("LM358"), 10);
+        full.WarnQuantity = 4;
+        full.ReplaceModel = QStringLiteral("LM358N");
+        full = add(full);
+        TModelsimpleIC bare = item(QStringLiteral("LM358"), 6);
+        bare.PCostPrice = bare.PPrice = 0;
+        bare.PProductDate.clear();
+        bare.CompanyCode.clear();
+        bare = add(bare);
+        MsgRecorder boxes;
+        Tfrm_stockmerge f;
+        f.SetItems({full, bare}, bare);
+        f.show();
+        QCOMPARE(f.ExcelGrid2->Cells(SpDate, 0), QStringLiteral("2024"));
+        QCOMPARE(f.ExcelGrid2->Cells(SpCompanyCode, 0), QStringLiteral("S01"));
+        QCOMPARE(f.ExcelGrid2->Cells(SpCost, 0), QStringLiteral("1.5"));
+        f.reject();                         // nothing changed: no question
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(!f.isVisible());
+
+        f.SetItems({full, bare}, bare);
+        f.show();
+        f.ExcelGrid2->UserSetCell(SpMemo, 0, QStringLiteral("合并后"));
+        boxes.choices = {MsgBox::Cancel};
+        f.reject();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("是否保存修改？")});
+        QVERIFY(f.isVisible());
+        boxes.choices = {MsgBox::Yes};
+        f.reject();                         // saved (after the save question)
+        QVERIFY(!f.isVisible());
+        QCOMPARE(boxes.shown.last().text, QStringLiteral("库存合并完成"));
+        const TModelsimpleICList items = all();
+        QCOMPARE(items.size(), 1);
+        const TModelsimpleIC m = items.first();
+        QCOMPARE(m.PQuantity, 16.0);
+        QCOMPARE(m.PProductDate, QStringLiteral("2024"));
+        QCOMPARE(m.CompanyCode, QStringLiteral("S01"));
+        QCOMPARE(m.PCostPrice, 1.5);
+        QCOMPARE(m.PPrice, 2.5);
+        QCOMPARE(m.WarnQuantity, 4.0);
+        QCOMPARE(m.ReplaceModel, QStringLiteral("LM358N"));
+        QCOMPARE(m.PMemo, QStringLiteral("合并后"));
+    }
+
     // A failure half way leaves stock and shortage records as they were.
     void mergeFailure_data() { TestDb::addBackendColumn(); }
     void mergeFailure()
@@ -597,6 +653,54 @@ private slots:
         QCOMPARE(all().size(), 2);
     }
 
+    // The progress window is gone before any result is shown, and does not
+    // come back while the result waits for the user (a real box runs its own
+    // event loop). An export counts the rows it wrote, a few as well as many.
+    void progressEndsBeforeTheResult_data() { TestDb::addBackendColumn(); }
+    void progressEndsBeforeTheResult()
+    {
+        if (!open())
+            return;
+        QStringList seen;       // each box, with the progress windows shown while it waited
+        MsgBox::setHandler([&](MsgBox::Kind, const QString &, const QString &text) {
+            QTest::qWait(800);
+            int shown = 0;
+            for (QWidget *w : QApplication::allWidgets())
+                if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
+                    ++shown;
+            seen << text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(" | %1").arg(shown);
+            return true;
+        });
+        TStockImportForm f;
+        f.show();
+        QByteArray csv = (StockImportTemplateTitle() + QStringLiteral("\r\n")).toUtf8();
+        for (int i = 1; i <= 5; ++i)
+            csv += "M" + QByteArray::number(i) + ",TI,SOP8,5,2024,,1,2,A1,,,,S01\r\n";
+        m_home->writeFile(QStringLiteral("five.csv"), csv);
+        m_home->writeFile(QStringLiteral("narrow.csv"), "a,b,c\r\n1,2,3\r\n");
+        for (const char *file : {"five.csv", "narrow.csv"}) {
+            f.Filepathedit->setText(m_home->file(QString::fromLatin1(file)));
+            f.btnImportClick();
+        }
+        f.hide();
+
+        QStringList labels;
+        TWorkProgress::observer = [&](TWorkProgress &p, qint64, qint64) { labels << p.dialog()->labelText(); };
+        ListExport::Write(nullptr, m_home->file(QStringLiteral("log.csv")),
+                          {{QStringLiteral("时间"), QStringLiteral("操作")},
+                           {QStringLiteral("1"), QStringLiteral("a")},
+                           {QStringLiteral("2"), QStringLiteral("b")}},
+                          {});
+        TWorkProgress::observer = {};
+        MsgBox::setHandler({});
+        QCOMPARE(seen, QStringList({CountMessage(5, 5, 0) + QStringLiteral(" | 0"),
+                                    QStringLiteral("导入文件的数据列小于模板文件列 | 0"),
+                                    QStringLiteral("导出完毕 | 0")}));
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.last(), QStringLiteral("正在导出第2/2行"));
+        QCOMPARE(all().size(), 5);
+    }
+
     // ---- export
 
     // 90 000 items: 40 000 + 40 000 + 10 000 rows; exactly 80 000: two files.
@@ -657,6 +761,9 @@ private slots:
         QCOMPARE(f.picker->Chosen(), QStringList{QStringLiteral("S01")});
         f.chkNoZero->setChecked(true);
         f.btnExportClick();
+        QCOMPARE(boxes.shown.last().caption, QStringLiteral("提示"));
+        QCOMPARE(boxes.shown.last().text, QStringLiteral("库存导出完毕，共1条库存，写入1个文件（1.CSV）到文件夹：\n%1")
+                                               .arg(QDir::toNativeSeparators(QDir(dir.path()).absolutePath())));
         QCOMPARE(QDir(opened), QDir(dir.path()));
         TImportTable t;
         QVERIFY(ImportCSV(QDir(dir.path()).filePath(QStringLiteral("1.CSV")), t));

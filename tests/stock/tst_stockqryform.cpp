@@ -502,9 +502,20 @@ private slots:
         QFETCH(int, failAt);
         if (!open())
             return;
-        QVERIFY(add(item(QStringLiteral("LM358"), 10, QStringLiteral("TI"))));
-        QVERIFY(add(item(QStringLiteral("LM358"), 5, QStringLiteral("ST"))));
-        QVERIFY(add(item(QStringLiteral("lm358 "), 2, QStringLiteral("NXP"))));
+        TModelsimpleIC ti = item(QStringLiteral("LM358"), 10, QStringLiteral("TI"));
+        ti.WarnQuantity = 9;
+        ti.PMemo = QStringLiteral("TI的备注");
+        QVERIFY(add(ti));
+        TModelsimpleIC st = item(QStringLiteral("LM358"), 5, QStringLiteral("ST"));
+        st.WarnQuantity = 7;
+        st.PProductDate = QStringLiteral("2023");
+        QVERIFY(add(st));
+        // The row that stays lacks what a row just made by a split may lack.
+        TModelsimpleIC nxp = item(QStringLiteral("lm358 "), 2, QStringLiteral("NXP"));
+        nxp.PCostPrice = nxp.PPrice = 0;
+        nxp.PProductDate.clear();
+        nxp.CompanyCode.clear();
+        QVERIFY(add(nxp));
         QVERIFY(add(item(QStringLiteral("NE555"), 1)));
         const QString stGuid = pool()->GetSomeThing(QStringLiteral("ic"), QStringLiteral("ICGUID"),
                                                     QStringLiteral("PProductor"), QStringLiteral("ST")).toString();
@@ -522,23 +533,46 @@ private slots:
             return true;
         };
         f.tidyFault = [failAt](int statement) { return statement != failAt; };
+        // One question with the counts first; "no" changes nothing.
+        const QString question = QStringLiteral("将合并1组相同的库存（lm358），共2条记录并入各组的第一条；"
+                                                "第一条空白的价格、预警数量、批号、编码等取自被合并的记录。\n"
+                                                "确定要整理合并吗？");
+        boxes.answers = {false};
+        f.btnCleanMergeClick();
+        QCOMPARE(boxes.texts(), QStringList{question});
+        QCOMPARE(boxes.shown.first().kind, MsgBox::Ask);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic")), 4);
+        boxes.clear();
+        boxes.answers = {true};
         f.btnCleanMergeClick();
         QVERIFY(f.btnCleanMerge->isEnabled());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OperationLog WHERE OperateName = ? AND NewData = ?"),
                        {QStringLiteral("整理合并"), QStringLiteral("整理条件：型号，")}),
                  1);
         if (failAt >= 0) {
-            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("整理合并失败，库存未改变")});
+            QCOMPARE(boxes.texts(), QStringList({question, QStringLiteral("整理合并失败，库存未改变")}));
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic")), 4);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic WHERE PQuantity = 10 AND PProductor = 'TI'")), 1);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic WHERE PQuantity = 5 AND PProductor = 'ST'")), 1);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IClack WHERE ICGUID = ?"), {stGuid}), 1);
             return;
         }
-        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(boxes.texts(),
+                 QStringList({question, QStringLiteral("整理合并完成：1组库存（lm358）合并了2条记录")}));
         // Ordered by part number and brand, NXP's row comes first and takes the others.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic")), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic WHERE ICGUID = ? AND PQuantity = 17"), {nxpGuid}), 1);
+        // It keeps its own values and takes each blank one from the first merged row that has it.
+        TStockCriteria kept;
+        kept.guids = {nxpGuid};
+        const TModelsimpleIC m = BllSimpleIC().GetList(kept).value(0);
+        QCOMPARE(m.PProductor, QStringLiteral("NXP"));
+        QCOMPARE(m.PCostPrice, 12.34);
+        QCOMPARE(m.PPrice, 56.78);
+        QCOMPARE(m.WarnQuantity, 7.0);
+        QCOMPARE(m.PProductDate, QStringLiteral("2023"));
+        QCOMPARE(m.CompanyCode, QStringLiteral("S01"));
+        QCOMPARE(m.PMemo, QStringLiteral("TI的备注"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ic WHERE PModel = 'NE555' AND PQuantity = 1")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IClack WHERE ICGUID = ?"), {nxpGuid}), 1);
     }

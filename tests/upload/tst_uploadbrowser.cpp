@@ -16,8 +16,13 @@
 #include "upload/uploadtext.h"
 #include "upload/webview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -230,6 +235,39 @@ private slots:
                  QString(f->uploadstr).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
 
+    // A site that cannot be reached: the window says so in Chinese, offers
+    // "重试" and the prepared text to copy by hand; the browser's own menu
+    // speaks Chinese. "重试" tries the site again.
+    void unreachableSite()
+    {
+        auto *f = Windows::find<TUpdate2HqewForm>();
+        QVERIFY(f);
+        QTcpServer probe;       // a port nobody listens on
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        setWeb(QStringLiteral("hqewupload"), closed);
+        f->uploadstr = UploadText::Build(UploadText::Hqew, kRows, {}, UploadText::Rights::all());
+        QSignalSpy failed(f->WebBrowser1, &TWebView::Unreachable);
+        f->show();
+        QTRY_VERIFY_WITH_TIMEOUT(f->pnlOffline->isVisible(), kPageWait);
+        QVERIFY(!f->WebBrowser1->isVisible());
+        QVERIFY(f->lblOffline->text().contains(QStringLiteral("无法打开网站 127.0.0.1")));
+        QCOMPARE(f->btnRetry->text(), QStringLiteral("重试"));
+        QCOMPARE(f->mmoStock->toPlainText(), QString(f->uploadstr).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        f->btnCopy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), f->uploadstr);
+        QCOMPARE(f->WebBrowser1->pageAction(QWebEnginePage::Reload)->text(), QStringLiteral("重新加载"));
+
+        // "重试" asks the site again (still unreachable here).
+        const qsizetype before = failed.count();
+        f->btnRetry->click();
+        QVERIFY(!f->pnlOffline->isVisible());
+        QVERIFY(f->WebBrowser1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() > before, kPageWait);
+        QTRY_VERIFY(f->pnlOffline->isVisible());
+    }
+
     void hqewOtherHostIsNotFilled()
     {
         auto *f = Windows::find<TUpdate2HqewForm>();
@@ -330,6 +368,12 @@ private slots:
         QTest::qWait(800);
         QVERIFY(!m_site->asked(QStringLiteral("/partsearch/NE555.html")));
         QCOMPARE(view->url().toString(), search);
+
+        // A page that cannot be loaded leaves the panel collapsed.
+        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        view->Open(QUrl(QStringLiteral("http://127.0.0.1:1/partsearch/NE555.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kPageWait);
+        QCOMPARE(stock->WebPanelHeight(), 0);
 
         const QFileInfo folder(TWebView::ProfileFolder());
         QVERIFY(folder.isDir());

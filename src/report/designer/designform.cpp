@@ -281,6 +281,14 @@ void TDesignForm::buildWindow()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     mainLayout->addWidget(m_scroll);
+    // The keys of the design area are not visible anywhere else.
+    auto *keys = new QLabel(QStringLiteral("提示：Ctrl+方向键 移动选中的元素（每次1像素），Shift+方向键 改变其大小；"
+                                           "Shift+单击 多选，Ctrl+拖动 框选"),
+                            main);
+    keys->setObjectName(QStringLiteral("lblKeys"));
+    keys->setContentsMargins(6, 2, 6, 2);
+    keys->setStyleSheet(QStringLiteral("color: #606060;"));
+    mainLayout->addWidget(keys);
     body->addWidget(main, 1);
     root->addLayout(body, 1);
 

@@ -3,6 +3,7 @@
 #include "report/io/designfile.h"
 #include "report/io/picture.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <cmath>
@@ -594,6 +595,41 @@ QString propertyCaption(const QString &name)
 QList<QPair<QString, QString>> propertyCaptionTable()
 {
     return captionTable();
+}
+
+QString valueCaption(const QString &value)
+{
+    static const QHash<QString, QString> captions = [] {
+        static const char *const pairs[][2] = {
+            {"taLeftJustify", "左对齐"}, {"taRightJustify", "右对齐"}, {"taCenter", "居中"},
+            {"bsSolid", "实心"}, {"bsClear", "透明"}, {"bsHorizontal", "横线"}, {"bsVertical", "竖线"},
+            {"bsFDiagonal", "右斜线"}, {"bsBDiagonal", "左斜线"}, {"bsCross", "十字线"}, {"bsDiagCross", "斜十字线"},
+            {"psSolid", "实线"}, {"psDash", "虚线"}, {"psDot", "点线"}, {"psDashDot", "点划线"},
+            {"psDashDotDot", "双点划线"}, {"psClear", "无线条"}, {"psInsideFrame", "内框实线"},
+            {"clBlack", "黑色"}, {"clMaroon", "栗色"}, {"clGreen", "绿色"}, {"clOlive", "橄榄色"},
+            {"clNavy", "海军蓝"}, {"clPurple", "紫色"}, {"clTeal", "青色"}, {"clGray", "灰色"},
+            {"clSilver", "银色"}, {"clRed", "红色"}, {"clLime", "亮绿色"}, {"clYellow", "黄色"},
+            {"clBlue", "蓝色"}, {"clFuchsia", "紫红色"}, {"clAqua", "水绿色"}, {"clWhite", "白色"},
+            {"clMoneyGreen", "淡绿色"}, {"clSkyBlue", "天蓝色"}, {"clCream", "乳白色"}, {"clMedGray", "中灰色"},
+            {"clActiveBorder", "活动窗口边框色"}, {"clActiveCaption", "活动标题栏色"},
+            {"clAppWorkSpace", "程序工作区色"}, {"clBackground", "桌面色"}, {"clBtnFace", "按钮表面色"},
+            {"clBtnHighlight", "按钮高光色"}, {"clBtnShadow", "按钮阴影色"}, {"clBtnText", "按钮文字色"},
+            {"clCaptionText", "标题栏文字色"}, {"clDefault", "默认颜色"},
+            {"clGradientActiveCaption", "活动标题栏渐变色"}, {"clGradientInactiveCaption", "非活动标题栏渐变色"},
+            {"clGrayText", "灰色文字"}, {"clHighlight", "选中背景色"}, {"clHighlightText", "选中文字色"},
+            {"clHotLight", "热点色"}, {"clInactiveBorder", "非活动窗口边框色"},
+            {"clInactiveCaption", "非活动标题栏色"}, {"clInactiveCaptionText", "非活动标题栏文字色"},
+            {"clInfoBk", "提示背景色"}, {"clInfoText", "提示文字色"}, {"clMenu", "菜单色"},
+            {"clMenuBar", "菜单栏色"}, {"clMenuHighlight", "菜单高亮色"}, {"clMenuText", "菜单文字色"},
+            {"clNone", "无颜色"}, {"clScrollBar", "滚动条色"}, {"clWindow", "窗口色"},
+            {"clWindowFrame", "窗口边框色"}, {"clWindowText", "窗口文字色"},
+        };
+        QHash<QString, QString> h;
+        for (const auto &p : pairs)
+            h.insert(QString::fromLatin1(p[0]).toLower(), QString::fromUtf8(p[1]));
+        return h;
+    }();
+    return captions.value(value.trimmed().toLower(), value);
 }
 
 QString colorDisplayText(TColor c)

@@ -39,6 +39,11 @@ VELREPORT_API QString propertyCaption(const QString &name);
 // Every property name the inspector may show, with its caption, in table order.
 VELREPORT_API QList<QPair<QString, QString>> propertyCaptionTable();
 
+// What the inspector shows for a value text of the file format: the Chinese
+// name of an enumeration value ("taLeftJustify" -> "左对齐") or a colour
+// ("clWhite" -> "白色"); other texts as they are. The file keeps the names.
+VELREPORT_API QString valueCaption(const QString &value);
+
 // Value text of a colour: its name, with the six basic colours in Chinese.
 VELREPORT_API QString colorDisplayText(TColor c);
 // The 52 entries of a colour pick list: display text + "=" + name.

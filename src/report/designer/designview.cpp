@@ -15,7 +15,9 @@ namespace {
 
 // The band alone on a page of its own size, printed once at the top: the layout
 // engine paints it exactly as it paints the band on a printed page. A DynamicText
-// shows its data field (or "动态内容" while it has none) instead of a value.
+// shows its data field (or "动态内容" while it has none) instead of a value; a
+// StaticText without text (the program fills it by its name when printing)
+// shows its name.
 std::unique_ptr<ReportRenderer> bandRenderer(const Band &band, const FontSpec &reportFont)
 {
     Report r;
@@ -30,6 +32,8 @@ std::unique_ptr<ReportRenderer> bandRenderer(const Band &band, const FontSpec &r
         if (e.kind == ElementKind::DynamicText) {
             e.kind = ElementKind::StaticText;
             e.text = e.field.isEmpty() ? QStringLiteral("动态内容") : e.field;
+        } else if (e.kind == ElementKind::StaticText && e.text.trimmed().isEmpty()) {
+            e.text = e.name;
         }
     }
     r.bands = {b};

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kTypeRole = Qt::UserRole + 1;
+constexpr int kValueRole = Qt::UserRole + 2;   // the value text of the file format (column 1)
 
 QString shownValue(const DesignProperty &p)
 {
@@ -18,7 +19,17 @@ QString shownValue(const DesignProperty &p)
         QString v = p.value;
         return v.replace(QLatin1Char('\n'), QStringLiteral(" ¶ "));
     }
+    // Enumerations and colours under their Chinese names; the file keeps its own.
+    if (p.type == DesignProperty::Enum || p.type == DesignProperty::Color)
+        return valueCaption(p.value);
     return p.value;
+}
+
+// A pick-list entry as the user reads it ("白色=clWhite" -> "白色", "taCenter" -> "居中").
+QString shownPick(const QString &entry)
+{
+    const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
+    return valueCaption(eq >= 0 ? entry.mid(eq + 1) : entry);
 }
 
 class PropertyDelegate : public QStyledItemDelegate
@@ -51,7 +62,9 @@ public:
         case DesignProperty::FieldName: {
             auto *box = new QComboBox(parent);
             box->setEditable(type != DesignProperty::Bool && type != DesignProperty::Enum);
-            box->addItems(m_inspector->pickList(path));
+            const bool named = type == DesignProperty::Enum || type == DesignProperty::Color;
+            for (const QString &entry : m_inspector->pickList(path))
+                box->addItem(named ? shownPick(entry) : entry, entry);
             box->setMaxVisibleItems(16);
             auto *self = const_cast<PropertyDelegate *>(this);
             QObject::connect(box, &QComboBox::activated, box, [self, box] {
@@ -67,12 +80,16 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        const QString value = index.data(Qt::EditRole).toString();
+        const QString value = index.data(kValueRole).toString();
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            int at = box->findText(value);
+            int at = box->findData(value);
+            if (at < 0)
+                at = box->findText(valueCaption(value));
+            if (at < 0)
+                at = box->findText(value);
             if (at < 0) // colours: "黑色=clBlack" shown as "黑色"
                 for (int i = 0; i < box->count() && at < 0; ++i)
-                    if (box->itemText(i).section(QLatin1Char('='), 0, 0) == value)
+                    if (box->itemData(i).toString().section(QLatin1Char('='), 0, 0) == value)
                         at = i;
             if (at >= 0)
                 box->setCurrentIndex(at);
@@ -90,14 +107,18 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         QString text;
-        if (auto *box = qobject_cast<QComboBox *>(editor))
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            // A picked entry goes back under its file name; a typed one as typed.
             text = box->currentText();
+            if (box->currentIndex() >= 0 && text == box->itemText(box->currentIndex()))
+                text = box->currentData().toString();
+        }
         else if (auto *line = qobject_cast<QLineEdit *>(editor))
             text = line->text();
         else
             return;
         const QString path = index.siblingAtColumn(0).data(kPathRole).toString();
-        if (text == index.data(Qt::EditRole).toString())
+        if (text == index.data(kValueRole).toString())
             return;
         // Applied after the editor has closed: the window then shows the result.
         TPropertyInspector *insp = m_inspector;
@@ -159,7 +180,7 @@ void TPropertyInspector::showTarget(const Report &report, const DesignTarget &ta
     for (const DesignProperty &p : m_props)
         if (QTreeWidgetItem *item = itemOf(p.path)) {
             item->setText(1, shownValue(p));
-            item->setData(1, Qt::EditRole, p.value);
+            item->setData(1, kValueRole, p.value);
         }
 }
 
@@ -184,7 +205,7 @@ void TPropertyInspector::rebuild()
         item->setData(0, kPathRole, p.path);
         item->setData(0, kTypeRole, int(p.type));
         item->setText(1, shownValue(p));
-        item->setData(1, Qt::EditRole, p.value);
+        item->setData(1, kValueRole, p.value);
         item->setForeground(1, valueColor());
         if (p.type != DesignProperty::Group)
             item->setFlags(item->flags() | Qt::ItemIsEditable);
