@@ -1,7 +1,14 @@
 #include "windows.h"
 
+#include "accounts/changes.h"
+#include "app/dialogowner.h"
+
+#include "controls/gridfooter.h"
+#include "controls/querytablemodel.h"
+
 #include <QDialog>
 #include <QFileDialog>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 
 namespace Windows {
@@ -26,6 +33,16 @@ QList<QPointer<QWidget>> &registry()
 {
     static QList<QPointer<QWidget>> r;
     return r;
+}
+struct Follower {
+    QPointer<QObject> receiver;
+    Change change;
+    std::function<void()> work;
+};
+QList<Follower> &followers()
+{
+    static QList<Follower> f;
+    return f;
 }
 Shell *&theShell()
 {
@@ -55,15 +72,15 @@ void setModalRunner(ModalRunner runner)
 QString chooseSaveFile(QWidget *parent, const QString &filter)
 {
     if (saveChooser())
-        return saveChooser()(parent, filter);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存文件"), documents(), filter);
+        return saveChooser()(DialogOwner(parent), filter);
+    return QFileDialog::getSaveFileName(DialogOwner(parent), QStringLiteral("保存文件"), documents(), filter);
 }
 
 QString chooseOpenFile(QWidget *parent, const QString &filter)
 {
     if (openChooser())
-        return openChooser()(parent, filter);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("打开文件"), documents(), filter);
+        return openChooser()(DialogOwner(parent), filter);
+    return QFileDialog::getOpenFileName(DialogOwner(parent), QStringLiteral("打开文件"), documents(), filter);
 }
 
 void setFileChoosers(FileChooser save, FileChooser open)
@@ -97,6 +114,34 @@ QList<QWidget *> all()
         if (w)
             out << w.data();
     return out;
+}
+
+void follow(QObject *receiver, Change change, std::function<void()> work)
+{
+    if (receiver && work)
+        followers().append(Follower{receiver, change, std::move(work)});
+}
+
+void announce(Change change)
+{
+    followers().removeIf([](const Follower &f) { return !f.receiver; });
+    // A follower's work may add followers or end a receiver.
+    const QList<Follower> now = followers();
+    for (const Follower &f : now)
+        if (f.change == change && f.receiver)
+            f.work();
+}
+
+void emptyLists(QWidget *window)
+{
+    if (!window)
+        return;
+    for (TQueryTableModel *m : window->findChildren<TQueryTableModel *>())
+        m->clear();
+    for (QStandardItemModel *m : window->findChildren<QStandardItemModel *>())
+        m->removeRows(0, m->rowCount());
+    for (TGridFooter *f : window->findChildren<TGridFooter *>())
+        f->clear();
 }
 
 Shell *shell()

@@ -1,9 +1,22 @@
 #include "msgbox.h"
 
+#include "app/dialogowner.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace {
+// A box at least wide enough for the window manager to show its caption
+// (a narrow one shows "···" instead).
+void widen(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(280, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 MsgBox::Handler &handler()
 {
     static MsgBox::Handler h;
@@ -28,6 +41,17 @@ QString MsgBox::captionOf(Kind kind)
     return QCoreApplication::applicationName();
 }
 
+QWidget *DialogOwner(QWidget *asking)
+{
+    if (asking && asking->window()->isVisible())
+        return asking->window();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 void MsgBox::setHandler(Handler h)
 {
     handler() = std::move(h);
@@ -50,7 +74,8 @@ bool MsgBox::dispatch(Kind kind, const QString &caption, const QString &text, QW
     case Error: icon = QMessageBox::Critical; break;
     case Plain: break;
     }
-    QMessageBox box(icon, caption, text, buttons, parent);
+    QMessageBox box(icon, caption, text, buttons, DialogOwner(parent));
+    widen(box);
     if (kind == Ask)
         box.setDefaultButton(QMessageBox::No);
     const int r = box.exec();
@@ -72,7 +97,8 @@ MsgBox::Answer MsgBox::choose(const QString &text, QWidget *parent)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return Cancel;
     QMessageBox box(QMessageBox::Question, caption, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, DialogOwner(parent));
+    widen(box);
     box.setDefaultButton(QMessageBox::Yes);
     switch (box.exec()) {
     case QMessageBox::Yes: return Yes;

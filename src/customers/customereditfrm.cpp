@@ -1,6 +1,7 @@
 #include "customereditfrm.h"
 
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "app/msgbox.h"
 #include "controls/excelgrid.h"
 #include "customers/bllcustomer.h"
@@ -307,6 +308,7 @@ void TCustomerEditFrm::btnOKClick()
     m_current = v;
     m_saved = true;
     m_shown = snapshot();
+    Windows::announce(Windows::Change::Customers);
     MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存成功"), this);
     BllOperateLog().AddLog(CustomType == CustomerKind::Customer ? QStringLiteral("编辑客户资料")
                                                                 : QStringLiteral("编辑供应商资料"),

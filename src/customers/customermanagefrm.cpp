@@ -2,6 +2,7 @@
 
 #include "accounts/choserecvfrm.h"
 #include "accounts/bllaccount.h"
+#include "accounts/changes.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/listexport.h"
 #include "controls/gridlayoutfile.h"
@@ -53,6 +54,8 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
     : Tbaseform(parent)
     , CustomerType(kind)
 {
+    // Customers stored by any window show at once.
+    Windows::follow(this, Windows::Change::Customers, [this] { refresh(); });
     const bool customers = kind == CustomerKind::Customer;
     setObjectName(customers ? QStringLiteral("CustomerManageFrm") : QStringLiteral("CustomerProvider"));
     setWindowTitle(customers ? QStringLiteral("客户管理") : QStringLiteral("供应商管理"));

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,8 +55,9 @@ TbalancemmFrm::TbalancemmFrm(QWidget *parent)
     mmoremark->setTabChangesFocus(true);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(6);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,8 +114,9 @@ TLiuaddform::TLiuaddform(QWidget *parent)
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("说明：按向下↓方向键可以添加新行；没有目标位置的货物只从原位置出库"), this));
     bottom->addStretch();

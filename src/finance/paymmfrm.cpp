@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,8 +73,9 @@ TPaymmFrm::TPaymmFrm(QWidget *parent)
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("关闭 &C"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("说明：按向下↓方向键可以添加新行；填写数量和单价时付款金额自动计算"), this));
     bottom->addStretch();

@@ -2,6 +2,7 @@
 
 #include "app/apppaths.h"
 #include "accounts/windows.h"
+#include "app/dialogowner.h"
 #include "report/preview/previewwindow.h"
 #include "report/render/renderer.h"
 #include "report/session/reportsession.h"
@@ -65,11 +66,13 @@ QString TPrintLayout::text(const QString &name) const
 
 bool TPrintLayout::Preview(QWidget *parent)
 {
+    // Over the window that asked for it, never behind it.
+    QWidget *owner = DialogOwner(parent);
     if (previewer())
-        return previewer()(*this, parent);
+        return previewer()(*this, owner);
     // The preview runs as the program's other modal windows do.
     auto renderer = std::make_shared<const vel::ReportRenderer>(report, ds);
-    vel::TPreviewFrm preview(renderer, parent);
+    vel::TPreviewFrm preview(renderer, owner);
     preview.setDocumentName(m_caption);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     // The whole page once the window has its size.

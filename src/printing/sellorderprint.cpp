@@ -9,6 +9,8 @@
 #include "printing/frmsellhetongset.h"
 #include "printing/printsellform.h"
 #include "printing/printsellhetongform.h"
+#include "report/preview/previewwindow.h"
+#include "report/session/messages.h"
 #include "report/velreport.h"
 
 #include <QFile>
@@ -29,13 +31,27 @@ Previewer &previewer()
     return p;
 }
 
-int callReportPreview(const QString &design, const QString &fields, const QString &content)
+int callReportPreview(const QString &design, const QString &fields, const QString &content,
+                      const QString &documentName)
 {
     if (previewer())
         return previewer()(design, fields, content);
-    return ReportPreview(reinterpret_cast<const char16_t *>(design.utf16()),
-                         reinterpret_cast<const char16_t *>(fields.utf16()),
-                         reinterpret_cast<const char16_t *>(content.utf16()));
+    // "另存为PDF" suggests the document's number as the file name, not the
+    // template's.
+    const vel::HostHooks before = vel::hostHooks();
+    vel::HostHooks hooks = before;
+    hooks.previewShown = [&](vel::TPreviewFrm &preview) {
+        if (!documentName.trimmed().isEmpty())
+            preview.setDocumentName(documentName.trimmed());
+        if (before.previewShown)
+            before.previewShown(preview);
+    };
+    vel::setHostHooks(hooks);
+    const int result = ReportPreview(reinterpret_cast<const char16_t *>(design.utf16()),
+                                     reinterpret_cast<const char16_t *>(fields.utf16()),
+                                     reinterpret_cast<const char16_t *>(content.utf16()));
+    vel::setHostHooks(before);
+    return result;
 }
 
 bool saveDesign(const QString &item, QWidget *parent)
@@ -143,7 +159,7 @@ bool PrintSellOrder(const QString &item, const TModelSellOrderEx &order, const Q
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), error, parent);
         return false;
     }
-    const int result = callReportPreview(designFile(item), fieldList(), content);
+    const int result = callReportPreview(designFile(item), fieldList(), content, order.OrderCode);
     // A design the library cannot read is no template: the built-in layout prints.
     return result != VELREPORT_ERR_DESIGN_MISSING && result != VELREPORT_ERR_DESIGN_INVALID;
 }

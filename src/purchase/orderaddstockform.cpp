@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "accounts/windows.h"
 #include "app/msgbox.h"
 #include "app/store.h"
@@ -612,8 +613,14 @@ bool TOrder_addStockForm::save(bool confirm)
                      this);
         return false;
     }
-    edtordernum->setText(r.orderCode);
-    takeSnapshot();
+    // From here on the window holds the order as stored, in change mode:
+    // closing asks nothing, and saving again changes this order.
+    if (!PrepareChange(order.InStockGUID)) {
+        edtordernum->setText(r.orderCode);
+        takeSnapshot();
+    }
+    Windows::announce(Windows::Change::Purchases);
+    Windows::announce(Windows::Change::Stock);
     MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存完毕"), this);
     accept();
     return true;

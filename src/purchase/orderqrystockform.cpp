@@ -1,6 +1,7 @@
 #include "purchase/orderqrystockform.h"
 
 #include "accounts/bllaccount.h"
+#include "accounts/changes.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/listexport.h"
 #include "accounts/windows.h"
@@ -152,6 +153,11 @@ void TOrder_QrystockForm::SetSupplierDetails(SupplierDetailsFn fn)
 TOrder_QrystockForm::TOrder_QrystockForm(QWidget *parent)
     : Tbaseform(parent)
 {
+    // Purchase orders stored by any window show at once.
+    Windows::follow(this, Windows::Change::Purchases, [this] {
+        if (m_shown)
+            Query();
+    });
     setObjectName(QStringLiteral("Order_QrystockForm"));
     setWindowTitle(QStringLiteral("采购管理"));
     resize(1200, 640);

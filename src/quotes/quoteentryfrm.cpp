@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "accounts/windows.h"
 #include "app/fileio.h"
 #include "app/globals.h"
@@ -397,8 +398,11 @@ void TQuoteEntryForm::btnAddLineClick()
                 lblprice->text().trimmed(), lblremark->text().trimmed(), lblhuoqi->text().trimmed(),
                 ComboBox1->currentText()});
     hideLookup();
+    // The quick-entry row is ready for the next line.
+    for (QLineEdit *e : {lblpmodel, lblproductor, lblpackage, lblproductdate, lblquantity, lblexpectprice, lblprice,
+                         lblremark, lblhuoqi})
+        e->clear();
     lblpmodel->setFocus();
-    lblpmodel->selectAll();
 }
 
 void TQuoteEntryForm::codeChanged(const QString &text)
@@ -563,6 +567,7 @@ bool TQuoteEntryForm::save(bool confirm)
                                .arg(grid.lines.size())
                                .arg(grid.faulty);
     BllOperateLog().AddLog(LogOnSave(), QString(), totals, 1, 1);
+    Windows::announce(Windows::Change::Enquiries);
     MsgBox::show(MsgBox::Info, QStringLiteral("提示"), totals, this);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "accounts/choseoptionform.h"
 #include "accounts/windows.h"
 #include "app/globals.h"
@@ -479,6 +480,13 @@ TQuotePriceQryForm::TQuotePriceQryForm(QWidget *parent)
         m_detailRow = -1;
         currentChanged();
     });
+    // Enquiries stored by any window show at once; another operator sees
+    // nothing of the last one's list.
+    Windows::follow(this, Windows::Change::Enquiries, [this] { Requery(); });
+    Windows::follow(this, Windows::Change::Operator, [this] {
+        model->clear();
+        lblcount->setText(QStringLiteral("记录条数:0"));
+    });
 }
 
 TQuotePriceQryForm::~TQuotePriceQryForm()
@@ -769,6 +777,12 @@ void TQuotePriceQryForm::BtnDelClick()
 void TQuotePriceQryForm::btnresetClick()
 {
     if (OpenOwnEnquiryEntry() == QDialog::Accepted && m_queried)
+        Query(true);
+}
+
+void TQuotePriceQryForm::Requery()
+{
+    if (m_queried)
         Query(true);
 }
 

@@ -126,6 +126,8 @@ public:
     // Runs the query of the filters; quiet: no box when nothing was found.
     // The number of rows (-1 when the query failed).
     int Query(bool quiet = false);
+    // Runs the query again (quietly) when the list was queried.
+    void Requery();
     // Shows exactly the line (no row rule: a line a notice names is always
     // shown, masked as usual); disp false opens "报价" for it at once.
     // False when there is no such line (the user is told).

@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "accounts/windows.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
@@ -1291,15 +1292,29 @@ bool TOrder_AddSellForm::save(bool confirm)
                      this);
         return false;
     }
-    edtordernum->setText(order.OrderCode);
-    takeSnapshot();
+    holdStored(order);
     MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存完毕"), this);
     emit OrderSaved(order.SalesOrderGUID, order.OrderCode);
+    Windows::announce(Windows::Change::SellOrders);
+    Windows::announce(Windows::Change::Stock);
     if (m_printer)
         m_printer(this, order);
     if (isVisible())
         accept();
     return true;
+}
+
+void TOrder_AddSellForm::holdStored(TModelSellOrderEx &order)
+{
+    // From here on the window shows the order as stored, in change mode: closing
+    // asks nothing, and saving again changes this order instead of adding one.
+    const TModelSellOrderEx stored = BllSellOrder().GetOrder(order.SalesOrderGUID);
+    if (!stored.SalesOrderGUID.isEmpty())
+        order = stored;
+    opertype = OTModi;
+    Dispdata(order);
+    Recalculate();
+    takeSnapshot();
 }
 
 // ------------------------------------------------------------------ closing

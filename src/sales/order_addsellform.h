@@ -211,6 +211,9 @@ private:
     void takeSnapshot();
     // Saves the order; confirm asks first. True when it was stored.
     bool save(bool confirm);
+    // After a save: the window holds the stored order (change mode); order
+    // becomes the order as stored.
+    void holdStored(TModelSellOrderEx &order);
     bool checkCustomer();
     bool checkRows();
     QDateTime pickDate(const QDateTimeEdit *edit) const;

@@ -1,6 +1,7 @@
 #include "sales/orderqrysellform.h"
 
 #include "accounts/bllaccount.h"
+#include "accounts/changes.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/choseoptionform.h"
 #include "accounts/listexport.h"
@@ -200,6 +201,8 @@ void TOrder_QrySellForm::SetCustomerDetails(CustomerDetailsFn fn)
 TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     : Tbaseform(parent)
 {
+    // Sales orders stored by any window show at once.
+    Windows::follow(this, Windows::Change::SellOrders, [this] { Requery(); });
     setObjectName(QStringLiteral("Order_QrySellForm"));
     setWindowTitle(QStringLiteral("销售单查询"));
     resize(1200, 640);
@@ -737,6 +740,16 @@ bool TOrder_QrySellForm::PrepareStatement(TSellStatement *out)
         return false;
     const QString one = QStringLiteral("一次只能对某一个客户对帐");
     if (edtbuyer->text().trimmed().isEmpty()) {
+        // Every listed order is one customer's: the statement is his.
+        QSet<QString> codes;
+        for (int r = 0; r < model->rowCount(); ++r)
+            codes.insert(Store::readText(model->value(r, QStringLiteral("CompanyCode"))).trimmed().toUpper());
+        if (codes.size() == 1 && !codes.begin()->isEmpty()) {
+            BuyerType->setCurrentIndex(int(TSellQryCriteria::ByCode));
+            edtbuyer->setText(Store::readText(model->value(0, QStringLiteral("CompanyCode"))).trimmed());
+        }
+    }
+    if (edtbuyer->text().trimmed().isEmpty()) {
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"), one, this);
         edtbuyer->setFocus();
         return false;
@@ -809,8 +822,6 @@ void InstallSalesQuery()
         list->hide();
         Windows::add(list);
         list->ChartForm = chart;
-        // A new or changed order shows in the list at once.
-        QObject::connect(SellOrderForm(), &TOrder_AddSellForm::OrderSaved, list, [list] { list->Requery(); });
     }
     if (Windows::Shell *shell = Windows::shell())
         shell->RegisterTabWindow(QStringLiteral("btnsaleordermanage"), list);

@@ -185,7 +185,7 @@ void InstallWindows()
     }
 
     // Sales orders: the main window's "新增销售单", the stock query's "生成销售单"
-    // (the stock shown again once the order is saved) and the reminder
+    // and the reminder
     // window's orders, which open in view mode.
     InstallSalesWindows();
     if (auto *stock = Windows::find<TStockQryForm>()) {
@@ -195,7 +195,6 @@ void InstallWindows()
                 items << stock->model->row(r).ic;
             OpenSellOrderForStock(items);
         });
-        QObject::connect(SellOrderForm(), &TOrder_AddSellForm::OrderSaved, stock, [stock] { stock->Reopen(); });
     }
 
     // The sales desk ("销售管理"): the batch paste, the receipt window, the

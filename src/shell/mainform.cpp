@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include "accounts/changes.h"
+
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/debuglog.h"
@@ -857,6 +859,25 @@ void TMainForm::OpenCompanyInfo()
 
 // ---- login
 
+namespace {
+
+// Closes the editors open now over the main window (each asks about unsaved
+// work); false when one stays open.
+bool closeEditors(QWidget *main)
+{
+    for (QWidget *w : Windows::all()) {
+        auto *form = qobject_cast<Tbaseform *>(w);
+        if (!form || form == main || !form->isWindow() || !form->isVisible())
+            continue;
+        form->reject();
+        if (form->isVisible())
+            return false;
+    }
+    return true;
+}
+
+}
+
 TLoginForm::Outcome TMainForm::RunLogin(const TLoginForm::Runner &show)
 {
     if (!m_login)
@@ -864,6 +885,11 @@ TLoginForm::Outcome TMainForm::RunLogin(const TLoginForm::Runner &show)
     if (m_login->isVisible())       // already asking (the tray menu stays usable)
         return TLoginForm::Outcome::KeptCurrent;
     const int previousUser = CurrentUserID;
+    // Nothing of one operator's session stays for the next: his open editors
+    // close first (his unsaved work offered for saving, as himself); one he
+    // keeps open keeps him logged in.
+    if (previousUser > 0 && isVisible() && !closeEditors(this))
+        return TLoginForm::Outcome::KeptCurrent;
     const TLoginForm::Outcome outcome = m_login->Login(show ? show : loginRunner);
     switch (outcome) {
     case TLoginForm::Outcome::KeptCurrent:
@@ -897,6 +923,10 @@ TLoginForm::Outcome TMainForm::RunLogin(const TLoginForm::Runner &show)
 
 void TMainForm::refreshAfterUserChange()
 {
+    // The lists show nothing of the previous operator's queries.
+    for (Tbaseform *form : std::as_const(m_tabWindows))
+        Windows::emptyLists(form);
+    Windows::announce(Windows::Change::Operator);
     // Another account may hold other privileges: the docked windows apply
     // theirs again, and a window that the new account may not open loses its tab.
     for (auto it = m_tabWindows.constBegin(); it != m_tabWindows.constEnd(); ++it) {

@@ -1,6 +1,7 @@
 #include "stockmaintforms.h"
 
 #include "accounts/blloperatelog.h"
+#include "accounts/changes.h"
 #include "app/msgbox.h"
 #include "app/store.h"
 #include "controls/workprogress.h"
@@ -422,6 +423,7 @@ bool TStockTypeInputForm::save()
     else
         BllOperateLog().AddLog(QStringLiteral("库存修改保存成功"), oldText, newText, 0, 1);
     savedCount = int(items.size());
+    Windows::announce(Windows::Change::Stock);
     m_saving = true;
     MsgBox::show(MsgBox::Info, QStringLiteral("保存成功"), report, this);
     m_saving = false;

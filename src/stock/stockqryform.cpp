@@ -1,5 +1,6 @@
 #include "stockqryform.h"
 
+#include "accounts/changes.h"
 #include "accounts/blldataprivilege.h"
 #include "accounts/blloperatelog.h"
 #include "accounts/listexport.h"
@@ -254,6 +255,13 @@ void TStockQryForm::SetWebViewFactory(WebViewFactory factory)
 TStockQryForm::TStockQryForm(QWidget *parent)
     : Tbaseform(parent)
 {
+    // Stock stored or moved by any window shows at once; another operator
+    // sees nothing of the last one's search.
+    Windows::follow(this, Windows::Change::Stock, [this] { Reopen(); });
+    Windows::follow(this, Windows::Change::Operator, [this] {
+        model->clear();
+        CollapseDetail();
+    });
     setObjectName(QStringLiteral("StockQryForm"));
     setWindowTitle(QStringLiteral("库存查询"));
     resize(1100, 700);

@@ -9,6 +9,7 @@
 // the sales order and customer windows wired by the composition root.
 #include "accounts/windows.h"
 #include "app/apppaths.h"
+#include "app/dialogowner.h"
 #include "app/globals.h"
 #include "app/querypool.h"
 #include "app/store.h"
@@ -24,7 +25,9 @@
 #include "printing/sellorderprint.h"
 #include "report/io/contentfile.h"
 #include "report/io/designfile.h"
+#include "report/preview/previewwindow.h"
 #include "report/render/renderer.h"
+#include "report/session/messages.h"
 #include "sales/order_addsellform.h"
 #include "sales/saleswindows.h"
 #include "shell/installwindows.h"
@@ -32,6 +35,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,11 +55,14 @@ namespace {
 using Handler = std::function<void(QDialog &)>;
 QList<Handler> g_handlers;
 QStringList g_modals;
+// Shows the dialogs modally, as the real runner does.
+bool g_showModal = false;
 
 int scriptedModal(QDialog &d)
 {
     g_modals << d.metaObject()->className();
     d.setResult(QDialog::Rejected);
+    d.setModal(g_showModal);
     d.show();
     if (!g_handlers.isEmpty())
         g_handlers.takeFirst()(d);
@@ -546,6 +553,101 @@ private slots:
                                        QString(), QStringLiteral("深圳")));
         QCOMPARE(missing.texts(), QStringList{QStringLiteral("读取打印模板失败")});
         QCOMPARE(prints.size(), 1);
+    }
+
+    // The sales order window shown modally: "销售单打印" and "保存并打印"
+    // open the report library's preview modal and on top of it (its child,
+    // the active modal window while it shows), one preview per print and
+    // none left once closed; a layout preview, a file chooser and a message
+    // box asked for by a hidden window open over the sales order window.
+    void previewOnTop()
+    {
+        QVERIFY(TestDb::openFresh(QStringLiteral("sqlite")));
+        TestUser::login(1, QStringLiteral("admin"), 1);
+        reset();
+        QVERIFY(SellPrint::InstallShippedTemplate());
+        // Without a main window: the long-lived windows stay for the tests after this one.
+        InstallWindows();
+        SellPrint::setPreviewer({});
+        struct Seen {
+            bool modal, active;
+            QWidget *over;
+            QString pdfName;
+        };
+        QList<Seen> seen;
+        vel::HostHooks hooks;
+        hooks.previewShown = [&](vel::TPreviewFrm &p) {
+            seen << Seen{p.isModal(), QApplication::activeModalWidget() == &p,
+                         p.parentWidget() ? p.parentWidget()->window() : nullptr, p.documentName()};
+            p.reject();
+        };
+        vel::setHostHooks(hooks);
+        QWidget hidden;
+        QWidget *chosenOver = nullptr, *layoutOver = nullptr;
+        Windows::setFileChoosers(
+            [&](QWidget *parent, const QString &) {
+                chosenOver = parent;
+                return QString();
+            },
+            {});
+        TPrintLayout::setPreviewer([&](const TPrintLayout &, QWidget *parent) {
+            layoutOver = parent;
+            return true;
+        });
+        g_showModal = true;
+        QWidget *sellWindow = nullptr;
+        g_handlers << [&](QDialog &d) {
+            auto &w = static_cast<TOrder_AddSellForm &>(d);
+            sellWindow = &w;
+            QCOMPARE(QApplication::activeModalWidget(), sellWindow);
+            MsgRecorder boxes;
+            w.EdtCode->setText(QStringLiteral("KH-1"));
+            w.edtName->setText(QStringLiteral("华兴电子"));
+            w.ExcelGrid1->UserSetCell(0, 0, QStringLiteral("LM358"));
+            w.ExcelGrid1->UserSetCell(6, 0, QStringLiteral("1.5"));
+            w.ExcelGrid1->UserSetCell(7, 0, QStringLiteral("100"));
+            QVERIFY(w.RunAction(w.btnpreview));
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(DialogOwner(&hidden), sellWindow);
+            Windows::chooseSaveFile(&hidden, QStringLiteral("PDF文件 (*.pdf)"));
+            QCOMPARE(chosenOver, sellWindow);
+            TPrintSellForm layout;
+            layout.Preview(&hidden);
+            QCOMPARE(layoutOver, sellWindow);
+            QTest::mouseClick(w.BtnSubmit, Qt::LeftButton);
+            QVERIFY(boxes.texts().contains(QStringLiteral("保存完毕")));
+        };
+        OpenNewSellOrder();
+        g_showModal = false;
+        vel::setHostHooks(vel::HostHooks());
+        Windows::setFileChoosers({}, {});
+        TPrintLayout::setPreviewer([this](const TPrintLayout &l, QWidget *) {
+            layoutPreviews << l.caption();
+            shown << Shown{l.text(QStringLiteral("lbltitle")), l.text(QStringLiteral("lblcountmoneynum")),
+                           l.text(QStringLiteral("lblcustomer")), l.ds.rowCount(),
+                           l.ds.rowCount() > 0 ? l.ds.value(0, 0) : QString()};
+            return true;
+        });
+        SellPrint::setPreviewer([this](const QString &d, const QString &f, const QString &c) {
+            previews << LibraryCall{d, f, c, readAll(c)};
+            return 0;
+        });
+        QVERIFY(sellWindow);
+        QCOMPARE(seen.size(), 2);
+        for (const Seen &s : std::as_const(seen)) {
+            QVERIFY(s.modal);
+            QVERIFY(s.active);
+            QCOMPARE(s.over, sellWindow);
+        }
+        // "另存为PDF" suggests the order's number.
+        TPoolQuery *q = Store::pool()->OpenDataset(QStringLiteral("SELECT OrderCode FROM SalesOrder"), QVariantList{});
+        const QString code = q->recordCount() > 0 ? Store::readText(q->value(0)) : QString();
+        q->close();
+        QCOMPARE(seen.last().pdfName, code);
+        QVERIFY(seen.first().pdfName.startsWith(QStringLiteral("CK")));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<vel::TPreviewFrm *>(w), "a preview is left behind");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SalesOrder")), 1);
     }
 
     // The composition root: the sales order window's print buttons and menu

@@ -334,10 +334,14 @@ private slots:
             f.btnAddLineClick();
             QCOMPARE(f.ExcelGrid1->RowCount(), 0);
             f.lblquantity->setText(QStringLiteral("20"));
+            const QString price = f.lblprice->text();
             f.btnAddLineClick();
             QCOMPARE(f.ExcelGrid1->RowCount(), 1);
             QCOMPARE(f.ExcelGrid1->Cells(TQuoteEntryForm::ColLevel, 0), QStringLiteral("诚信"));
-            QCOMPARE(f.ExcelGrid1->Cells(TQuoteEntryForm::ColPrice, 0), f.lblprice->text());
+            QCOMPARE(f.ExcelGrid1->Cells(TQuoteEntryForm::ColPrice, 0), price);
+            // The quick-entry row is empty for the next line.
+            for (QLineEdit *e : {f.lblpmodel, f.lblproductor, f.lblquantity, f.lblprice})
+                QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
             f.ExcelGrid1->Clear();
             f.ExcelGrid1->SetRowCount(0);
         };

@@ -558,6 +558,51 @@ private slots:
         OpenNewSellOrder();
     }
 
+    // After "保存并打印" the window holds the stored order: change mode with
+    // its number and the stored line keys, nothing unsaved. Saving again
+    // (here while the order prints) changes that order; no second order is
+    // stored and the stock moves by the difference only.
+    void savedOrderIsHeld_data() { TestDb::addBackendColumn(); }
+    void savedOrderIsHeld()
+    {
+        if (!open())
+            return;
+        addStock(QStringLiteral("LM358"), 100);
+        addCustomer(QStringLiteral("KH-1"), QStringLiteral("华芯电子"));
+        MsgRecorder boxes;
+        int printed = 0;
+        QString firstCode;
+        form()->SetOrderPrinter([&](TOrder_AddSellForm *f, const TModelSellOrderEx &order) {
+            if (++printed > 1)
+                return;
+            firstCode = order.OrderCode;
+            QCOMPARE(f->opertype, int(TOrder_AddSellForm::OTModi));
+            QCOMPARE(f->edtordernum->text(), order.OrderCode);
+            QCOMPARE(f->OldSellstockEx.SalesOrderGUID, order.SalesOrderGUID);
+            QCOMPARE(f->ExcelGrid1->Cells(TOrder_AddSellForm::ColLineKey, 0),
+                     order.Stocks.value(0).SalesOrderDetailGUID);
+            QVERIFY(!order.Stocks.value(0).SalesOrderDetailGUID.isEmpty());
+            QVERIFY(!f->Unsaved());
+            f->ExcelGrid1->UserSetCell(ColQuantity, 0, QStringLiteral("4"));
+            QVERIFY(f->Unsaved());
+            QTest::mouseClick(f->BtnSubmit, Qt::LeftButton);
+        });
+        g_handlers << [&](QDialog &d) {
+            auto &f = static_cast<TOrder_AddSellForm &>(d);
+            QTest::keyClicks(f.EdtCode, QStringLiteral("KH-1"));
+            typeRow(f, 0, QStringLiteral("LM358"), QStringLiteral("10"), QStringLiteral("3"));
+            QTest::mouseClick(f.BtnSubmit, Qt::LeftButton);
+        };
+        OpenNewSellOrder();
+        form()->SetOrderPrinter({});
+        QCOMPARE(printed, 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM SalesOrder")), 1.0);
+        QCOMPARE(text(QStringLiteral("SELECT OrderCode FROM SalesOrder")), firstCode);
+        QCOMPARE(number(QStringLiteral("SELECT PQuantity FROM SalesOrderDetail")), 4.0);
+        QCOMPARE(stockOf(QStringLiteral("LM358")), 96.0);
+        QVERIFY(!form()->isVisible());
+    }
+
     // A user holding "3001" saves without any stock change.
     void saveWithoutStock_data() { TestDb::addBackendColumn(); }
     void saveWithoutStock()

@@ -938,8 +938,20 @@ private slots:
         QCOMPARE(desk->model->rowCount(), 2);
         QCOMPARE(Store::readText(desk->model->value(0, QStringLiteral("SalesOrderGUID"))), g);
 
-        // "对帐" without a customer says what it needs.
+        // "对帐" without a customer: every listed order is C01's, so the
+        // statement is C01's; orders of several customers need the box.
         MsgRecorder rec;
+        QVERIFY(desk->RunAction(desk->btnPairMoney));
+        QVERIFY2(!rec.texts().contains(QStringLiteral("一次只能对某一个客户对帐")), qPrintable(rec.texts().join('|')));
+        QCOMPARE(desk->edtbuyer->text(), QStringLiteral("C01"));
+        OrderSpec other;
+        other.customerCode = QStringLiteral("C02");
+        other.customerName = QStringLiteral("华南电子");
+        addOrder(other);
+        desk->edtbuyer->clear();
+        desk->Query();
+        QVERIFY(desk->model->rowCount() > 2);
+        rec.clear();
         QVERIFY(desk->RunAction(desk->btnPairMoney));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("一次只能对某一个客户对帐")});
         Tnoticeform::SetOrderOpener({});

@@ -179,6 +179,9 @@ QToolButton *TPreviewFrm::addButton(QToolBar *bar, const QString &objectName, co
 
 int TPreviewFrm::run()
 {
+    // Modal from the moment it shows: exec() on a window already shown would
+    // leave it modeless, and the window that asked for it usable behind it.
+    setModal(true);
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
     zoomFit();

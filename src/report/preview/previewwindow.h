@@ -35,6 +35,8 @@ public:
     int run();
 
     void setDocumentName(const QString &name) { m_documentName = name; }
+    // What "另存为PDF" suggests as the file name (without ".pdf").
+    QString documentName() const { return m_documentName; }
     int currentPage() const { return m_page; } // 1-based
     int pageCount() const;
     double zoom() const { return m_zoom; } // 1.0 = actual size

@@ -54,4 +54,13 @@ Status ensureHostApplication(bool needWindows)
     return Status::success();
 }
 
+QWidget *askingWindow()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 } // namespace vel

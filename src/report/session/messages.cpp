@@ -1,5 +1,7 @@
 #include "report/session/messages.h"
 
+#include "report/session/hostapp.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -80,6 +82,8 @@ void reportMessage(int level, int code, const QString &text, QWidget *parent)
     }
     std::fprintf(stderr, "VelReport: %s\n", text.toLocal8Bit().constData());
     if (level >= VELREPORT_WARNING && interactive()) {
+        if (!parent)
+            parent = askingWindow();
         if (level == VELREPORT_ERROR)
             QMessageBox::critical(parent, QStringLiteral("错误"), text);
         else

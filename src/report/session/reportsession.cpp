@@ -1,5 +1,7 @@
 #include "report/session/reportsession.h"
 
+#include "report/session/hostapp.h"
+
 #include "report/designer/designer.h"
 #include "report/io/contentfile.h"
 #include "report/io/designfile.h"
@@ -94,7 +96,7 @@ Status ReportSession::Preview(QWidget *parent)
     auto renderer = std::make_shared<ReportRenderer>(m_holder->RepDesign, m_holder->ds);
     bool designRequested = false;
     {
-        TPreviewFrm preview(renderer, parent);
+        TPreviewFrm preview(renderer, parent ? parent : askingWindow());
         preview.setDocumentName(name);
         preview.run();
         designRequested = preview.designRequested();
@@ -151,7 +153,7 @@ Status prepareDefaultPrinter(QPrinter *printer)
 Status previewReport(const Report &report, const DataSet &ds, QWidget *parent, const QString &documentName)
 {
     auto renderer = std::make_shared<ReportRenderer>(report, ds);
-    TPreviewFrm preview(renderer, parent);
+    TPreviewFrm preview(renderer, parent ? parent : askingWindow());
     preview.setDocumentName(documentName);
     preview.run();
     return Status::success();
