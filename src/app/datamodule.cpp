@@ -148,14 +148,14 @@ bool DbConnection::open(const ConnParams &p, const QString &name, QString *error
             db.setDatabaseName(p.database);
             db.setUserName(p.user);
             db.setPassword(p.password);
-            db.setConnectOptions(PostgresOptions(p, &err));
+            db.setConnectOptions(TDataModule1::PostgresOptions(p, &err));
             break;
         case DbType::MSSql:
             db.setDatabaseName(
                 QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;"
                                "TDS_Version=7.4;ClientCharset=UTF-8;%6")
                     .arg(odbcValue(p.host()), QString::number(p.effectivePort()), odbcValue(p.database),
-                         odbcValue(p.user), odbcValue(p.password), FreeTdsEncryption(p)));
+                         odbcValue(p.user), odbcValue(p.password), TDataModule1::FreeTdsEncryption(p)));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5"));
             break;
         }

@@ -1,6 +1,7 @@
 #include "printsellform.h"
 
 #include "accounts/bllaccount.h"
+#include "app/store.h"
 #include "app/globals.h"
 #include "app/utils.h"
 #include "printing/printtext.h"
@@ -217,13 +218,15 @@ void TPrintSellForm::setAmount(double amount)
 QStringList TPrintSellForm::orderRow(const TModelSellOrderDetail &line, double taxRate)
 {
     const QString model = line.PModelReplace.trimmed().isEmpty() ? line.PModel.trimmed() : line.PModelReplace.trimmed();
+    // Line prices and amounts print only for those who may see sale prices.
+    const bool seePrice = HasDataPrivilege(DataRight::SeeSalePrice);
     return {model,
             line.PProductor,
             line.PPackage,
             line.PProductDate,
-            PrintText::plain(RoundFloat(4, line.PPrice * (1 + taxRate / 100))),
+            seePrice ? PrintText::plain(RoundFloat(4, line.PPrice * (1 + taxRate / 100))) : QString(),
             PrintText::plain(line.PQuantity),
-            PrintText::fixed(line.PaymentTaxAmount),
+            seePrice ? PrintText::fixed(line.PaymentTaxAmount) : QString(),
             line.PRemark};
 }
 

@@ -4,6 +4,7 @@
 #include "app/apppaths.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
+#include "app/store.h"
 #include "app/utils.h"
 #include "printing/bllprintset.h"
 #include "printing/frmsellhetongset.h"
@@ -115,20 +116,23 @@ PrintText::ContentFile Content(const TModelSellOrderEx &order, const QString &me
     c.add(QStringLiteral("Sender"), order.Deliveryman);
     c.add(QStringLiteral("shuoming"), memo);
     c.setHasRecords(true);
+    // Line prices and amounts print only for those who may see sale prices.
+    const bool seePrice = HasDataPrivilege(DataRight::SeeSalePrice);
+    const auto price = [seePrice](const QString &text) { return seePrice ? text : QString(); };
     for (const TModelSellOrderDetail &d : order.Stocks) {
         c.addRecord({{QStringLiteral("Pmodel"), d.PModel.trimmed()},
                      {QStringLiteral("Pproductor"), d.PProductor.trimmed()},
                      {QStringLiteral("Ppackage"), d.PPackage.trimmed()},
                      {QStringLiteral("Pproductdate"), d.PProductDate.trimmed()},
                      {QStringLiteral("Punit"), d.Punit.trimmed()},
-                     {QStringLiteral("PPrice"), PrintText::plain(d.PPrice)},
+                     {QStringLiteral("PPrice"), price(PrintText::plain(d.PPrice))},
                      {QStringLiteral("Pquantity"), PrintText::plain(d.PQuantity)},
-                     {QStringLiteral("PayMentamount"), PrintText::fixed(d.PaymentAmount)},
-                     {QStringLiteral("PayMentTaxamount"), PrintText::fixed(d.PaymentTaxAmount)},
+                     {QStringLiteral("PayMentamount"), price(PrintText::fixed(d.PaymentAmount))},
+                     {QStringLiteral("PayMentTaxamount"), price(PrintText::fixed(d.PaymentTaxAmount))},
                      {QStringLiteral("StoreLocation"), d.StoreLocation.trimmed()},
                      {QStringLiteral("Pmemo"), d.PRemark.trimmed()},
                      {QStringLiteral("PTaxPrice"),
-                      PrintText::plain(RoundFloat(4, d.PPrice * (1 + order.TaxRate / 100)))}});
+                      price(PrintText::plain(RoundFloat(4, d.PPrice * (1 + order.TaxRate / 100))))}});
     }
     return c;
 }

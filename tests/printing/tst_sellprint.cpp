@@ -469,6 +469,25 @@ private slots:
         QVERIFY(rec.nextSiblingElement().isNull());
     }
 
+    // A user who may not see sale prices gets no line price or amount in the
+    // content file nor in the built-in layouts' rows; the rest prints.
+    void sellContentWithoutSalePrice()
+    {
+        TestUser::Scope user(5, QStringLiteral("业务员"), 0, {DataRight::SeeCostPrice});
+        const QByteArray xml = SellPrint::Content(sampleOrder(), QString(), QDate(2026, 1, 5)).toXml();
+        QDomDocument doc;
+        QVERIFY(doc.setContent(xml));
+        const QDomElement rec = doc.documentElement().firstChildElement("Records").firstChildElement("Record");
+        for (const char *field : {"PPrice", "PTaxPrice", "PayMentamount", "PayMentTaxamount"})
+            QVERIFY2(rec.firstChildElement(field).text().isEmpty(), field);
+        QCOMPARE(rec.firstChildElement("Pquantity").text(), QStringLiteral("3"));
+        QCOMPARE(rec.firstChildElement("Pmodel").text(), QStringLiteral("LM358DR"));
+        const QStringList row = TPrintSellForm::orderRow(sampleOrder().Stocks.at(0), 17);
+        QCOMPARE(row.at(4), QString());
+        QCOMPARE(row.at(5), QStringLiteral("3"));
+        QCOMPARE(row.at(6), QString());
+    }
+
     // The waybill content: the company, the user, the customer, the date.
     void expressContent()
     {
