@@ -616,10 +616,11 @@ void TstFileIo::failedSaveKeepsOldFile()
     const QString file = m_tmp.filePath(xlsx ? QStringLiteral("keep.xlsx") : QStringLiteral("keep.csv"));
     writeBytes(file, "old content");
     qint64 seen = 0, seenTotal = 0;
+    // (The first report, before any row, gives the total; stop at the next.)
     QVERIFY(!run(file, [&](qint64 done, qint64 total) {
         seen = done;
         seenTotal = total;
-        return false;
+        return done == 0;
     }));
     QVERIFY(seen > 0);
     QCOMPARE(seenTotal, qint64(5000));

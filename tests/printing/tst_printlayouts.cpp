@@ -118,6 +118,7 @@ private slots:
     void init()
     {
         ResetLoginState();
+        TestUser::login(1, QStringLiteral("admin"), 1);     // sees the prices it prints
         setCompany();
         QFile::remove(TPrintLayout::logoFile());
     }
