@@ -12,7 +12,7 @@
 //                                          (for screenshots)
 #include "app/apppaths.h"
 #include "app/datamodule.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/globals.h"
 #include "app/querypool.h"
 #include "app/utils.h"

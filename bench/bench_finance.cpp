@@ -11,7 +11,7 @@
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "finance/bllbalance.h"
 #include "finance/bllrecvmm.h"

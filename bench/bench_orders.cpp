@@ -15,7 +15,7 @@
 #include "app/datamodule.h"
 #include "app/dialect.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "orders/bllsellorder.h"
 #include "orders/orderstock.h"

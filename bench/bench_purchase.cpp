@@ -9,12 +9,12 @@
 // Usage: bench_purchase [--orders N] [--lines N] [--runs N] [--sqlite-only|--pg-only] [--shots DIR]
 //   --shots DIR saves pictures of the purchase list and of the purchase
 //   entry with lines (run it under a display, e.g. xvfb-run).
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/dialect.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "controls/veledit.h"

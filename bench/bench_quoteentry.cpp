@@ -6,11 +6,11 @@
 //
 //   bench_quoteentry [--lines N] [--runs N]
 //   bench_quoteentry --shots DIR    saves pictures of the four windows (layout checks)
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"

@@ -10,7 +10,7 @@
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/utils.h"
 #include "benchsupport.h"
@@ -18,7 +18,7 @@
 #include "quotes/quotepriceqryform.h"
 #include "quotes/quoteagainfrm.h"
 #include "quotes/quotewindows.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,12 +14,12 @@
 //   --shots DIR saves "sales-entry.png": a filled order with five lines as the
 //   window first shows on the screen (run it under a window manager; the
 //   picture is of the whole screen, so that the frame and its place show).
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/dialect.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"

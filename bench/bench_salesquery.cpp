@@ -13,7 +13,7 @@
 #include "app/datamodule.h"
 #include "app/dialect.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "orders/bllsellorder.h"
 #include "sales/bllsellqry.h"

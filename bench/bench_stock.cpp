@@ -13,7 +13,7 @@
 #include "app/datamodule.h"
 #include "app/dialect.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "stock/bllsimpleic.h"
 

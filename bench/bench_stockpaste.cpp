@@ -9,7 +9,7 @@
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"
 #include "controls/gridtext.h"

@@ -13,7 +13,7 @@
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/settings.h"
 #include "stock/bllsimpleic.h"

@@ -1,7 +1,7 @@
 #include "changepwdfrm.h"
 
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "bllaccount.h"
 #include "blloperatelog.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The window in which the logged-in user changes the password.
-#include "baseform.h"
+#include "ui/baseform.h"
 
 class QLineEdit;
 class QPushButton;

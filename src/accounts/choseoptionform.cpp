@@ -1,6 +1,6 @@
 #include "choseoptionform.h"
 
-#include "windows.h"
+#include "ui/windows.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

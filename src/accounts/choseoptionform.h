@@ -2,7 +2,7 @@
 // "请选择": a small window that offers a list of options as radio buttons
 // and tells which one the user took. Callers fill it, show it modally and
 // read choseitem.
-#include "baseform.h"
+#include "ui/baseform.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "accounts/choserecvfrm.h"
 
 #include "accounts/bllaccount.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

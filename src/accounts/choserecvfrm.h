@@ -2,7 +2,7 @@
 // "选择用户": the colleague chooser. The customer and supplier windows (and
 // any other window that hands records to another user) show it modally and
 // read the chosen user name.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 class QComboBox;
 class QLabel;

@@ -1,6 +1,6 @@
 #include "empeditfrm.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "bllempmanage.h"
 #include "blldataprivilege.h"

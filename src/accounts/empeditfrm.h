@@ -2,7 +2,7 @@
 // "帐号信息编辑": one account with its function privileges (the check list of
 // every tagged button and panel of the program's windows) and its data
 // privileges, in add or change mode.
-#include "baseform.h"
+#include "ui/baseform.h"
 #include "model/modelaccount.h"
 
 #include <QList>

@@ -1,12 +1,12 @@
 #include "empmanagefrm.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "bllaccount.h"
 #include "bllempmanage.h"
 #include "blloperatelog.h"
 #include "changepwdfrm.h"
 #include "empeditfrm.h"
-#include "windows.h"
+#include "ui/windows.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

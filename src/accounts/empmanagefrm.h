@@ -1,7 +1,7 @@
 #pragma once
 // "帐号管理": the list of accounts, from which an administrator adds, changes,
 // deletes, enables and disables them and binds them to their computer.
-#include "baseform.h"
+#include "ui/baseform.h"
 #include "model/modelaccount.h"
 
 #include <QAbstractTableModel>

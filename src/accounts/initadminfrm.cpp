@@ -1,6 +1,6 @@
 #include "initadminfrm.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "bllaccount.h"
 

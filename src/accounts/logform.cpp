@@ -1,10 +1,10 @@
 #include "logform.h"
 
 #include "app/fileio.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "bllaccount.h"
 #include "blloperatelog.h"
-#include "listexport.h"
+#include "ui/listexport.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

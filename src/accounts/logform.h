@@ -1,7 +1,7 @@
 #pragma once
 // "操作日志管理": browse the operation log by time range and user, delete
 // rows and export them.
-#include "baseform.h"
+#include "ui/baseform.h"
 #include "model/modeloperatelog.h"
 
 #include <QAbstractTableModel>

@@ -1,7 +1,7 @@
 #include "loginform.h"
 
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "bllaccount.h"
 #include "blldataprivilege.h"

@@ -1,6 +1,6 @@
 #include "rulelist.h"
 
-#include "baseform.h"
+#include "ui/baseform.h"
 
 #include <QAbstractButton>
 #include <QApplication>

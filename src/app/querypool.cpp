@@ -2,7 +2,7 @@
 
 #include "debuglog.h"
 #include "dialect.h"
-#include "msgbox.h"
+#include "ui/msgbox.h"
 #include "schemadef.h"
 #include "store.h"
 #include "zelkoerror.h"

@@ -1,9 +1,9 @@
 #include "startup.h"
 
 #include "datamodule.h"
-#include "frmconset.h"
+#include "ui/frmconset.h"
 #include "globals.h"
-#include "msgbox.h"
+#include "ui/msgbox.h"
 #include "settings.h"
 #include "utils.h"
 

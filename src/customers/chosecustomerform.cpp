@@ -1,6 +1,6 @@
 #include "chosecustomerform.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "customers/bllcustomer.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // "选择客户供应商": the partner chooser of every window that asks for a
 // company code. Set CustomType (1 or 2), show modally, read currentcode.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelcustomer.h"
 
 class QComboBox;

@@ -1,9 +1,9 @@
 #include "customerbulkfrm.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/fileio.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "controls/excelgrid.h"
 #include "controls/workprogress.h"
 #include "customers/bllcustomer.h"

@@ -2,7 +2,7 @@
 // Bulk entry of partners: "粘贴录入客户资料" (TCustomerPasteFrm, pasted cells)
 // and "导入客户供应商资料" (TCustomerImportFrm, .xls, .xlsx or .csv files).
 // Both store every row or none.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelcustomer.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "customereditfrm.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/changes.h"
-#include "app/msgbox.h"
+#include "ui/changes.h"
+#include "ui/msgbox.h"
 #include "controls/excelgrid.h"
 #include "customers/bllcustomer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // "编辑客户供应商资料": one partner with its contacts, in add, change or view mode.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelcustomer.h"
 #include "model/modelcustomerman.h"
 

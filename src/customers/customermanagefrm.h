@@ -2,7 +2,7 @@
 // "客户管理" (TCustomerManageFrm) and "供应商管理" (TCustomerProvider): search,
 // list, add, change, view, delete, lock, copy to the other kind, hand over to
 // a colleague, paste, import and export partners. Docked as tabs.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "customers/customerwindows.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "customertracefrm.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "customers/bllcustomer.h"
 

@@ -3,7 +3,7 @@
 // (TCustomerTraceManageFrm) and one note "客户跟进记录" (TCustomerTraceFrm).
 // A note is changed or deleted only by its author or an administrator, and
 // changing it keeps its author.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "customers/customerwindows.h"
 
 class QDateTimeEdit;

@@ -3,7 +3,7 @@
 // fetched listing, the quotation detail store, and the installation of the
 // windows. The hand-over uses the colleague chooser of the accounts
 // (Tchoserecvfrm).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 
 #include <QAbstractTableModel>

@@ -2,7 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "controls/vellabeledit.h"
 #include "finance/bllbalance.h"
 #include "finance/financeentry.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "增加账户余额": one balance entry (income, expense and the balance the
 // maker states).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelbalance.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "finance/financeentry.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/utils.h"
 

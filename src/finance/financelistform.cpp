@@ -1,8 +1,8 @@
 #include "finance/financelistform.h"
 
 #include "accounts/bllaccount.h"
-#include "accounts/listexport.h"
-#include "app/msgbox.h"
+#include "ui/listexport.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "controls/filterpanel.h"

@@ -3,7 +3,7 @@
 // balances, goods flow): a filter panel, the list with its sum footer, an
 // optional detail panel of the current row and a button bar. The list keeps
 // its column layout in "gridfile.ini" under the window's section.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 
 #include <QDate>

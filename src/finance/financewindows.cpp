@@ -1,6 +1,6 @@
 #include "finance/financewindows.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "finance/balancemmfrm.h"
 #include "finance/balanceqryfrm.h"
 #include "finance/liuaddform.h"

@@ -1,7 +1,7 @@
 #include "finance/liuaddform.h"
 
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"

@@ -2,7 +2,7 @@
 // "货物流动登记": goods taken out of their stock location and moved to
 // another location or handed to a customer. The registration and its stock
 // movements are one unit: all rows or nothing.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelsimpleic.h"
 #include "finance/bllstockld.h"
 #include "model/modelstockld.h"

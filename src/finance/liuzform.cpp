@@ -1,8 +1,8 @@
 #include "finance/liuzform.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "finance/liuaddform.h"

@@ -1,6 +1,6 @@
 #include "finance/paymmfrm.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"
 #include "finance/bllpaymm.h"

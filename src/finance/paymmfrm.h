@@ -1,7 +1,7 @@
 #pragma once
 // "添加支付": payments typed row by row into the entry grid. The purchase
 // windows fill rows (SetRows) before showing it for their orders.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelpaymm.h"
 
 #include <QHash>

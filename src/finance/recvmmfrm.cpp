@@ -1,8 +1,8 @@
 #include "finance/recvmmfrm.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/vellabeledit.h"
 #include "finance/bllrecvmm.h"

@@ -3,7 +3,7 @@
 // opens it for an order (AskReceipt) and writes the receipt together with
 // the order's received amount (BllRecvmm::Receive), or lets TakeReceipt do
 // both.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelrecvmm.h"
 
 #include <functional>

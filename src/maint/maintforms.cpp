@@ -5,11 +5,11 @@
 #include "maintdb.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/debuglog.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "controls/workprogress.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // another, empty one), "备份数据库" and "恢复数据库" (the list of backups).
 // InstallMaintWindows() hooks them onto the main window's buttons and takes
 // the backup of the day after the first login of the day.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 class QComboBox;
 class QLineEdit;

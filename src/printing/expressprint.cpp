@@ -1,9 +1,9 @@
 #include "expressprint.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "report/velreport.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // the layouts of the "express" folder of the program folder) and the
 // printing of a waybill through the report library with the content file
 // "expresspro.xml".
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "printing/printtext.h"
 
 #include <QDate>

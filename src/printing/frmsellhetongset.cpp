@@ -1,6 +1,6 @@
 #include "frmsellhetongset.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "printing/bllprintset.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // "销售合同设置": the text printed as the body of the sales contract, kept
 // in the database (PrintSet "SellHeTong").
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "printlayout.h"
 
 #include "app/apppaths.h"
-#include "accounts/windows.h"
-#include "app/dialogowner.h"
+#include "ui/windows.h"
+#include "ui/dialogowner.h"
 #include "report/preview/previewwindow.h"
 #include "report/render/renderer.h"
 #include "report/session/reportsession.h"

@@ -1,9 +1,9 @@
 #include "sellorderprint.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/utils.h"
 #include "printing/bllprintset.h"

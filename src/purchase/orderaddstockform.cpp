@@ -2,9 +2,9 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/changes.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/changes.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"

@@ -9,7 +9,7 @@
 // with "1002"; when an order is changed, 进价 is changeable only with "1003"
 // and 定价 only with "1004". A price the user may not see or change keeps the
 // value stored with its line (a new line gets 0).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelinstockorder.h"
 #include "purchase/purchasecalc.h"
 

@@ -1,7 +1,7 @@
 #include "purchase/orderpasteforms.h"
 
 #include "accounts/blloperatelog.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
 #include "controls/workprogress.h"

@@ -6,7 +6,7 @@
 // number that stopped it). A price column the user may not use (purchase
 // price without "1001"; list price without "1002"; sale price without "1005"
 // and "1006") stays empty and read-only, so pasted columns keep their places.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "purchase/purchasecalc.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // delete (stock taken out again), batch paste, export (CSV of the visible
 // columns) and payment of the selected lines. Prices are listed, detailed,
 // exported and handed to the payment window only for those who may see them.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 #include "purchase/bllinstockqry.h"
 

@@ -1,7 +1,7 @@
 #include "purchase/purchasewindows.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/store.h"
 #include "purchase/orderaddstockform.h"
 #include "purchase/orderpasteforms.h"

@@ -1,8 +1,8 @@
 #include "quoteagainfrm.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/utils.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"

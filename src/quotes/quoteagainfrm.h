@@ -2,7 +2,7 @@
 // "报价": records one more quote for an enquiry line. For a customer's
 // enquiry the company quotes (its code, the user and its telephone are filled
 // in); for an own enquiry the quoting party is the supplier the user names.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // colleague) and "记录我的询报价" (TquotemypriceFrm, the company's own enquiry
 // to a supplier with the supplier's prices). Both share the entry grid, the
 // quick-entry boxes with the stock look-up and the partner boxes.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelquoteprice.h"
 #include "quotes/bllquoteprice.h"
 

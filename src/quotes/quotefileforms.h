@@ -4,7 +4,7 @@
 // "询报价导出" (TQuotePriceOutputForm: lines with their quotes to a CSV file)
 // and the small choice between the two that the main window's
 // "询报价导入导出" shows.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelquoteprice.h"
 
 #include <QList>

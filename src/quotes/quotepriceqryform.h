@@ -6,7 +6,7 @@
 //
 // Which lines a user sees and which contacts are masked is decided by the
 // store's statements: masked values never reach this window's data.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelquoteprice.h"
 #include "model/modelsellorder.h"
 #include "quotes/bllquoteprice.h"

@@ -1,7 +1,7 @@
 #include "quotewindows.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/fileio.h"
 #include "app/store.h"
 #include "quotes/quoteentryfrm.h"

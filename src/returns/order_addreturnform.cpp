@@ -1,8 +1,8 @@
 #include "returns/order_addreturnform.h"
 
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
 #include "customers/bllcustomer.h"

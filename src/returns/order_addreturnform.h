@@ -3,7 +3,7 @@
 // order to return against). The rows are recorded in SalesReturn with the
 // order number as typed; orders and stock are not changed. All rows are
 // stored or none.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "returns/order_qryreturnform.h"
 
 #include "accounts/bllaccount.h"
-#include "accounts/listexport.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/listexport.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "controls/filterpanel.h"

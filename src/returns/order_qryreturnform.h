@@ -4,7 +4,7 @@
 // return rows (orders and stock stay as they are), export of the visible
 // columns and the return history of the current row's order. The unit price
 // is listed only for those who may see sale prices ("1005").
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 #include "returns/bllsalereturn.h"
 

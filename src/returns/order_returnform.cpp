@@ -1,6 +1,6 @@
 #include "returns/order_returnform.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
 #include "orders/ordertotals.h"

@@ -4,7 +4,7 @@
 // reason, and "提交退货" stores the return through the return store's unit of
 // work (return rows, lowered lines and receivable, stock put back, log) in
 // one transaction.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelsellorder.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 // "历史退货详情": every return of one sales order (by its number), read-only.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "returns/returnwindows.h"
 
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "orders/bllsellorder.h"
 #include "returns/bllsalereturn.h"
 #include "returns/order_addreturnform.h"

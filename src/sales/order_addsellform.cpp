@@ -2,10 +2,10 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/changes.h"
-#include "accounts/windows.h"
+#include "ui/changes.h"
+#include "ui/windows.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/storerules.h"
 #include "app/utils.h"

@@ -5,7 +5,7 @@
 // receipt status up to date while the user types, and saves the order through
 // the order store's units of work (order, stock movements, shortage records
 // and log entry in one transaction).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelsellorder.h"
 
 #include <QDateTime>

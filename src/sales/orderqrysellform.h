@@ -5,7 +5,7 @@
 // customer statement and profit statistics. A user who is not an
 // administrator works on the orders he created only; prices are listed and
 // exported only for those who may see them.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 #include "model/modelrecvmm.h"
 #include "model/modelsellstatement.h"

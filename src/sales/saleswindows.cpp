@@ -1,8 +1,8 @@
 #include "saleswindows.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "orders/bllsellorder.h"
 #include "sales/order_addsellform.h"

@@ -2,7 +2,7 @@
 // "销售利润统计": the profit groups of the sales desk as a bar chart, one
 // bar per group in the order given, each in its own colour with its value
 // on top, and a legend that lists every group with its value.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelchartitem.h"
 
 class QCheckBox;

@@ -1,7 +1,7 @@
 #include "companyinfoform.h"
 
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "bllcompany.h"
 #include "accounts/blloperatelog.h"
 

@@ -3,7 +3,7 @@
 // telephone, fax, e-mail, web site), its English name, contact, postcode and
 // the sales order settings. The profile is changed by an administrator; a
 // value that setting.ini holds stays read-only, as it overrides the stored one.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelcompany.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "installwindows.h"
 
 #include "accounts/empmanagefrm.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "customers/customereditfrm.h"
 #include "customers/bllcustomer.h"
 #include "customers/chosecustomerform.h"
@@ -15,7 +15,7 @@
 #include "app/datamodule.h"
 #include "app/debuglog.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "printing/expressprint.h"
 #include "printing/printduimoneyform.h"
 #include "printing/printwindows.h"

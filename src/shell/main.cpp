@@ -6,7 +6,7 @@
 #include "app/apppaths.h"
 #include "app/commandline.h"
 #include "app/datamodule.h"
-#include "app/debugwindow.h"
+#include "ui/debugwindow.h"
 #include "app/schema.h"
 #include "app/settings.h"
 #include "app/startup.h"

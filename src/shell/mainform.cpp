@@ -1,12 +1,12 @@
 #include "mainform.h"
 
-#include "accounts/changes.h"
+#include "ui/changes.h"
 
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/debuglog.h"
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/settings.h"
 #include "app/utils.h"
 #include "app/websites.h"

@@ -2,9 +2,9 @@
 // The main window: navigation on the left, the part-number search bar and the
 // tabbed work area on the right, the status bar, the tray icon and the three
 // timers (clock and reconnect, login heartbeat, reminders).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "accounts/loginform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // "最新提醒": the small window at the bottom right of the screen that lists
 // the user's notices, unquoted enquiries and sales orders waiting for money.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "model/modelnotice.h"
 
 #include <QAbstractTableModel>

@@ -1,7 +1,7 @@
 #pragma once
 // "库存整理合并": the columns that, besides the part number, decide which
 // neighbouring stock rows are merged.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "bllstockqry.h"
 
 class QCheckBox;

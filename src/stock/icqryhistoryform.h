@@ -1,6 +1,6 @@
 #pragma once
 // "库存查询历史记录": the stock search keywords of all users in a date range.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "bllstockqry.h"
 
 class QComboBox;

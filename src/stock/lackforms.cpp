@@ -2,8 +2,8 @@
 
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
 #include "controls/gridlayoutfile.h"

@@ -2,7 +2,7 @@
 // The shortage windows: "缺货记录查询管理" (TStock_lackForm, a tab of the
 // main window: list, delete, restock) and "添加缺货记录" (TStock_LackAddForm:
 // records entered by hand for a customer).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "blllackqry.h"
 #include "model/modelcustomer.h"
 #include "model/modelinstockorder.h"

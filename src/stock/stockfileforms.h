@@ -3,7 +3,7 @@
 // its template), "库存导出" (TStock_OutputForm: the stock of chosen
 // suppliers in one of four layouts, 40 000 rows per file) and "库存清除"
 // (TStock_CleanForm).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "bllsimpleic.h"
 
 #include <QStringList>

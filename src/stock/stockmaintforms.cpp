@@ -1,8 +1,8 @@
 #include "stockmaintforms.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/changes.h"
-#include "app/msgbox.h"
+#include "ui/changes.h"
+#include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/workprogress.h"
 #include "controls/excelgrid.h"

@@ -3,7 +3,7 @@
 // by the main window: "库存编辑" (TStockTypeInputForm: paste-in of new stock
 // or change of handed-over items), "设置库存预警" (TStock_WarnForm),
 // "库存拆分" (Tfrm_stocksplit) and "库存合并" (Tfrm_stockmerge).
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "bllstockmaint.h"
 
 #include <QStringList>

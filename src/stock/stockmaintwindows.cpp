@@ -2,8 +2,8 @@
 
 #include "accounts/blloperatelog.h"
 #include "accounts/choseoptionform.h"
-#include "accounts/windows.h"
-#include "app/msgbox.h"
+#include "ui/windows.h"
+#include "ui/msgbox.h"
 #include "lackforms.h"
 #include "stockfileforms.h"
 #include "stockmaintforms.h"

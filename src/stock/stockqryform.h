@@ -1,7 +1,7 @@
 #pragma once
 // "库存查询": search stock by part numbers, narrow the result on the client,
 // look at a part's sales lines and quotations, and act on the selected rows.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "bllsimpleic.h"
 #include "bllstockqry.h"
 

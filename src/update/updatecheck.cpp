@@ -1,7 +1,7 @@
 #include "updatecheck.h"
 
 #include "app/apppaths.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/settings.h"
 #include "update/updatefiles.h"
 #include "update/updatesignature.h"

@@ -1,6 +1,6 @@
 #include "setform.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "bllset.h"
 
 #include <QGridLayout>

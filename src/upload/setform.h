@@ -1,7 +1,7 @@
 #pragma once
 // "库存上传<虚拟库存>设置": how much quantities, cost prices and list prices
 // are raised before stock is published, by a percentage or by an amount.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 
 class QGroupBox;
 class QPushButton;

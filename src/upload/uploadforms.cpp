@@ -1,6 +1,6 @@
 #include "uploadforms.h"
 
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "uploadtext.h"
 #include "webview.h"
 

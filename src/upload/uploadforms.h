@@ -5,7 +5,7 @@
 // the user only logs in (the first time) and presses the site's own button.
 // Pages are filled only when their scheme and host (and port) are the
 // configured upload endpoint of the site.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "app/websites.h"
 
 #include <QJsonObject>

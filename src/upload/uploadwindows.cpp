@@ -1,7 +1,7 @@
 #include "uploadwindows.h"
 
 #include "accounts/choseoptionform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "bllset.h"
 #include "setform.h"
 #include "uploadforms.h"

@@ -9,7 +9,7 @@
 #include "accounts/blluserprivilege.h"
 #include "accounts/empeditfrm.h"
 #include "accounts/empmanagefrm.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "shell/mainform.h"
 #include "accounts/rulelist.h"
 #include "app/apppaths.h"

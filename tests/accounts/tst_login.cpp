@@ -10,7 +10,7 @@
 #include "accounts/heartbeat.h"
 #include "accounts/initadminfrm.h"
 #include "app/apppaths.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/startup.h"
 #include "shell/bllcompany.h"
 #include "shell/firstadmin.h"

@@ -3,9 +3,9 @@
 // colours, details, multi-row delete and CSV export.
 #include "accountfixture.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/listexport.h"
+#include "ui/listexport.h"
 #include "accounts/logform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/fileio.h"
 
 #include <QComboBox>

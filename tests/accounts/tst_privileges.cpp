@@ -2,7 +2,7 @@
 // inserts stops at the first row that is not added and leaves nothing behind),
 // and the base window's rule after a real login.
 #include "accountfixture.h"
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "accounts/blldataprivilege.h"
 #include "accounts/blluserprivilege.h"
 #include "accounts/changepwdfrm.h"

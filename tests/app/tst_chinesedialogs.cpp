@@ -1,7 +1,7 @@
 // Qt's own dialogs speak Chinese: the buttons of message boxes and the
 // labels, kinds and dates of file dialogs, on a workstation whose language
 // is English.
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/application.h"
 
 #include <QAbstractProxyModel>

@@ -3,7 +3,7 @@
 // templates of a table on every backend (identifiers quoted, nothing run), Alt+O /
 // Alt+P in any window including modal ones, the transparency bar and "DebugLog".
 #include "app/datamodule.h"
-#include "app/debugwindow.h"
+#include "ui/debugwindow.h"
 #include "app/querypool.h"
 #include "app/zelkoerror.h"
 #include "testsupport.h"

@@ -3,7 +3,7 @@
 #include "app/datamodule.h"
 #include "app/debuglog.h"
 #include "app/desex.h"
-#include "app/frmconset.h"
+#include "ui/frmconset.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/zelkoerror.h"

@@ -6,7 +6,7 @@
 // connection dialog. Skipped when the PostgreSQL server programs or openssl are
 // not installed.
 #include "app/datamodule.h"
-#include "app/frmconset.h"
+#include "ui/frmconset.h"
 #include "app/settings.h"
 #include "testsupport.h"
 

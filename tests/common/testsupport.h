@@ -1,7 +1,7 @@
 #pragma once
 // Shared test fixtures: a fresh program folder, a recorder that answers message
 // boxes, and the databases the store tests run against.
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 
 #include <QHash>
 #include <QList>

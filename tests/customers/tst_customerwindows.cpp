@@ -5,7 +5,7 @@
 // follow-up notes that only their author changes.
 #include "accountfixture.h"
 #include "accounts/choserecvfrm.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"
 #include "controls/excelgrid.h"

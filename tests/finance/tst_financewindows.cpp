@@ -8,7 +8,7 @@
 // stock query.
 #include "accountfixture.h"
 #include "accounts/choserecvfrm.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"
 #include "app/store.h"

@@ -5,7 +5,7 @@
 // large for capital figures; fixed decimals; the contract of six rows with
 // "%date%" replaced and the title labels stacked; the customer statement
 // with its sums.
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/globals.h"
 #include "app/utils.h"

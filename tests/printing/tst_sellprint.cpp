@@ -7,9 +7,9 @@
 // escaping, control characters, receivable, saved order date); the waybill
 // chooser and the waybill content; the shipped templates; and the buttons of
 // the sales order and customer windows wired by the composition root.
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
-#include "app/dialogowner.h"
+#include "ui/dialogowner.h"
 #include "app/globals.h"
 #include "app/querypool.h"
 #include "app/store.h"

@@ -8,7 +8,7 @@
 // stored price (the same for the list price without "1002"); amounts that cannot be computed stop the save; the wiring
 // into the main window and the stock query.
 #include "accountfixture.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"

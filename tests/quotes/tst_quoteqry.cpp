@@ -6,7 +6,7 @@
 // windows.
 #include "accountfixture.h"
 #include "accounts/choseoptionform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
 #include "app/querypool.h"
 #include "app/store.h"

@@ -6,7 +6,7 @@
 // an export that holds only what its user may see, and the wiring of the
 // main, customer and stock query windows.
 #include "accountfixture.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/fileio.h"
 #include "app/querypool.h"
 #include "app/store.h"

@@ -11,7 +11,7 @@
 // only with "1005", deletion that restores nothing) and the history window;
 // the wiring into the main window.
 #include "accountfixture.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/querypool.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"

@@ -10,7 +10,7 @@
 // moment (a second process of this executable); and the wiring of the main
 // window, the stock query and the reminder window.
 #include "accountfixture.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/datamodule.h"
 #include "app/globals.h"

@@ -7,9 +7,9 @@
 // literally; the profit statistics group in the four ways; the statement
 // takes its customer from the customer record; and the window's wiring.
 #include "accountfixture.h"
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "accounts/choseoptionform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
 #include "app/querypool.h"

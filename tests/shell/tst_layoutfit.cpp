@@ -1,8 +1,8 @@
 // Every window of the program at 1366x768: the main window and its docked
 // windows fit the screen, and no label, check box or button shows its text
 // cut off.
-#include "accounts/baseform.h"
-#include "accounts/windows.h"
+#include "ui/baseform.h"
+#include "ui/windows.h"
 #include "app/globals.h"
 #include "controls/gridfooter.h"
 #include "shell/installwindows.h"

@@ -2,12 +2,12 @@
 // databases hold (tests/common/data/privilege-keys.txt): every tagged control
 // has one of them, every listed control of a built window exists and is
 // tagged, and the account editor of a fresh run offers all of them.
-#include "accounts/baseform.h"
+#include "ui/baseform.h"
 #include "accounts/empeditfrm.h"
 #include "accounts/empmanagefrm.h"
 #include "accounts/logform.h"
 #include "accounts/rulelist.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
 #include "shell/installwindows.h"
 #include "shell/mainform.h"

@@ -5,7 +5,7 @@
 // operator's open editors (his unsaved work offered for saving first, and
 // kept when he cancels) and leaves every list empty for the next one.
 #include "accountfixture.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "controls/excelgrid.h"
 #include "customers/customereditfrm.h"
 #include "customers/customermanagefrm.h"

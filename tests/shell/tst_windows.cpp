@@ -2,7 +2,7 @@
 // actions that may come at any time after the installation.
 #include "accounts/empeditfrm.h"
 #include "accounts/empmanagefrm.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/globals.h"
 #include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"

@@ -2,7 +2,7 @@
 // its filters (bound, prefix and exact), prices by data privilege and the
 // kept layout; deleting; the add window with its customer look-up, storing
 // all rows or none; and "补货入库" filling a purchase order.
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
 #include "controls/excelgrid.h"

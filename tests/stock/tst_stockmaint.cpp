@@ -4,8 +4,8 @@
 // warning quantities, split with the cap and the stored quantity, merge with
 // shortage records and a failure half way, import with its template, export in
 // parts of 40 000 rows, and clearing with its two questions.
-#include "accounts/listexport.h"
-#include "accounts/windows.h"
+#include "ui/listexport.h"
+#include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/fileio.h"
 #include "app/globals.h"

@@ -5,7 +5,7 @@
 // Built twice: with the version compiled into the program, and a newer one.
 #include "accounts/loginform.h"
 #include "app/apppaths.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "update/updatecheck.h"
 
 #include <QApplication>

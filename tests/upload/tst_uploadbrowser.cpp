@@ -4,7 +4,7 @@
 // and 维库网 receive the text in their text areas; the same pages under
 // another host name (localhost) are neither followed nor filled, nor is a
 // frame of another host. The stock query's web panel follows searches.
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/settings.h"
 #include "shell/installwindows.h"
 #include "shell/mainform.h"

@@ -3,7 +3,7 @@
 // and "上传设置" as the program wires them, with the settings read after
 // each login.
 #include "accounts/choseoptionform.h"
-#include "accounts/windows.h"
+#include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/globals.h"
 #include "shell/installwindows.h"

@@ -1,6 +1,6 @@
 #include "frmconset.h"
 
-#include "datamodule.h"
+#include "app/datamodule.h"
 #include "msgbox.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "baseform.h"
 
 #include "app/globals.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "listexport.h"
 
 #include "app/fileio.h"
-#include "app/msgbox.h"
+#include "ui/msgbox.h"
 #include "app/zelkoerror.h"
 #include "controls/workprogress.h"
-#include "blloperatelog.h"
+#include "accounts/blloperatelog.h"
 #include "windows.h"
 
 #include <QFileInfo>

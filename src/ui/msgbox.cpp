@@ -1,6 +1,6 @@
 #include "msgbox.h"
 
-#include "app/dialogowner.h"
+#include "ui/dialogowner.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "windows.h"
 
-#include "accounts/changes.h"
-#include "app/dialogowner.h"
+#include "ui/changes.h"
+#include "ui/dialogowner.h"
 
 #include "controls/gridfooter.h"
 #include "controls/querytablemodel.h"

@@ -1,11 +1,11 @@
 #include "debugwindow.h"
 
-#include "apppaths.h"
-#include "debuglog.h"
-#include "dialect.h"
+#include "app/apppaths.h"
+#include "app/debuglog.h"
+#include "app/dialect.h"
 #include "msgbox.h"
-#include "querypool.h"
-#include "zelkoerror.h"
+#include "app/querypool.h"
+#include "app/zelkoerror.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
