@@ -5,6 +5,7 @@
 #include "app/utils.h"
 #include "bllaccount.h"
 #include "blldataprivilege.h"
+#include "bllloginrules.h"
 #include "blloperatelog.h"
 #include "blluserprivilege.h"
 
@@ -30,12 +31,6 @@ std::function<void()> &afterLogin()
 {
     static std::function<void()> work;
     return work;
-}
-
-int &duplicateSeconds()
-{
-    static int seconds = 10;
-    return seconds;
 }
 
 // The picture of a button: a rounded plate with its caption.
@@ -207,12 +202,12 @@ void TLoginForm::SetAfterLogin(std::function<void()> work)
 
 void TLoginForm::SetDuplicateSeconds(int seconds)
 {
-    duplicateSeconds() = seconds;
+    LoginRules::SetDuplicateSeconds(seconds);
 }
 
 int TLoginForm::DuplicateSeconds()
 {
-    return duplicateSeconds();
+    return LoginRules::DuplicateSeconds();
 }
 
 void TLoginForm::imgloginClick()

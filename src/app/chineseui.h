@@ -1,17 +1,12 @@
 #pragma once
 // The programs speak Chinese whatever the workstation's language: Qt's own
 // texts (message boxes, file and print dialogs, error strings) and what Qt
-// formats with the workstation's locale (the dates and sizes of file
-// dialogs). Header only: Zelko, Update, the report library and its tools
-// share it without linking each other.
-#include <QApplication>
+// formats with the workstation's locale. Header only: Zelko, Update, the
+// report library and its tools share it without linking each other. The
+// widget part (Qt's file dialogs in Chinese) is ui/chinesedialogs.h.
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHash>
-#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QString>
@@ -52,45 +47,6 @@ public:
     }
 };
 
-// The file list of Qt's own file dialog with sizes and dates in Chinese:
-// Qt formats them with the workstation's locale, which a library loaded
-// before main() may already have read.
-class FileListInChinese : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
-    {
-        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role == Qt::DisplayRole && files && index.isValid()) {
-            const QModelIndex source = mapToSource(index);
-            if (index.column() == 1 && !files->isDir(source))
-                return locale().formattedDataSize(files->size(source));
-            if (index.column() == 3)
-                return locale().toString(files->lastModified(source), QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-};
-
-// Gives every file dialog of Qt's own (not the desktop's) its Chinese file list.
-class FileDialogWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
-            if (auto *dialog = qobject_cast<QFileDialog *>(watched);
-                dialog && !dialog->proxyModel() && dialog->findChild<QFileSystemModel *>())
-                dialog->setProxyModel(new FileListInChinese(dialog));
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Before the application object is made. Qt takes the workstation's locale
 // (QLocale::system()) from these variables when it first needs it; they name
 // Chinese from now on. The C library keeps the locale it had: it is set here
@@ -117,8 +73,6 @@ inline void prepareEnvironment()
 inline bool install(QCoreApplication *app)
 {
     QLocale::setDefault(locale());
-    if (qobject_cast<QApplication *>(app))
-        app->installEventFilter(new FileDialogWatcher(app));
     auto *catalog = new QtCatalog(app);
     const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                               QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),

@@ -16,6 +16,14 @@ QString defaultClause(const ColumnDef &col)
 class SqliteDialect final : public SqlDialect
 {
 public:
+    SqliteDialect()
+        : SqlDialect({QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"),
+                      QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE"),
+                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name = ? COLLATE NOCASE"),
+                      QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE")})
+    {
+    }
     DbType type() const override { return DbType::SQLite; }
     QString driver() const override { return QStringLiteral("QSQLITE"); }
     QString now() const override { return QStringLiteral("datetime('now','localtime')"); }
@@ -80,27 +88,6 @@ public:
         return q.exec(QStringLiteral("ROLLBACK"));
     }
 
-    QString tableExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE");
-    }
-    QString columnExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-    }
-    QString indexExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name = ? COLLATE NOCASE");
-    }
-    QString triggerExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name = ? COLLATE NOCASE");
-    }
-
-    QString columnTypeSql() const override
-    {
-        return QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-    }
     QString alterColumnTypeSql(const QString &, const ColumnDef &) const override { return {}; }
     QString columnType(const ColumnDef &col) const override
     {
@@ -194,6 +181,18 @@ public:
 class PostgresDialect final : public SqlDialect
 {
 public:
+    PostgresDialect()
+        : SqlDialect({QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                     "AND lower(table_name) = lower(?)"),
+                      QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                                     "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)"),
+                      QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                                     "AND lower(indexname) = lower(?)"),
+                      QStringLiteral("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal AND lower(tgname) = lower(?)"),
+                      QStringLiteral("SELECT udt_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                                     "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)")})
+    {
+    }
     DbType type() const override { return DbType::Postgres; }
     QString driver() const override { return QStringLiteral("QPSQL"); }
     QString now() const override { return QStringLiteral("LOCALTIMESTAMP"); }
@@ -218,30 +217,6 @@ public:
             .arg(expr);
     }
 
-    QString tableExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                              "AND lower(table_name) = lower(?)");
-    }
-    QString columnExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
-                              "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)");
-    }
-    QString indexExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
-                              "AND lower(indexname) = lower(?)");
-    }
-    QString triggerExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM pg_trigger WHERE NOT tgisinternal AND lower(tgname) = lower(?)");
-    }
-    QString columnTypeSql() const override
-    {
-        return QStringLiteral("SELECT udt_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                              "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)");
-    }
     QString alterColumnTypeSql(const QString &table, const ColumnDef &col) const override
     {
         const QString using_ = col.type == ColType::Blob ? QStringLiteral("NULL") : col.name + QStringLiteral("::text");
@@ -340,6 +315,14 @@ public:
 class MSSqlDialect final : public SqlDialect
 {
 public:
+    MSSqlDialect()
+        : SqlDialect({QStringLiteral("SELECT 1 FROM sys.tables WHERE name = ?"),
+                      QStringLiteral("SELECT 1 FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?"),
+                      QStringLiteral("SELECT 1 FROM sys.indexes WHERE name = ?"),
+                      QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?"),
+                      QStringLiteral("SELECT TYPE_NAME(system_type_id) FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?")})
+    {
+    }
     DbType type() const override { return DbType::MSSql; }
     QString driver() const override { return QStringLiteral("QODBC"); }
     QString top(int n) const override { return QStringLiteral("TOP %1 ").arg(n); }
@@ -358,26 +341,6 @@ public:
     }
     QString quoteIdent(const QString &name) const override { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
-    QString tableExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sys.tables WHERE name = ?");
-    }
-    QString columnExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?");
-    }
-    QString indexExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sys.indexes WHERE name = ?");
-    }
-    QString triggerExistsSql() const override
-    {
-        return QStringLiteral("SELECT 1 FROM sys.triggers WHERE name = ?");
-    }
-    QString columnTypeSql() const override
-    {
-        return QStringLiteral("SELECT TYPE_NAME(system_type_id) FROM sys.columns WHERE object_id = OBJECT_ID(?) AND name = ?");
-    }
     QString alterColumnTypeSql(const QString &table, const ColumnDef &col) const override
     {
         // Existing installations keep their own text and picture types.

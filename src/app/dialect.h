@@ -65,13 +65,13 @@ public:
     virtual bool rollback(QSqlDatabase &db) const;
 
     // Catalog look-ups: statements with bound parameters that return a row when the object exists.
-    virtual QString tableExistsSql() const = 0;     // ? = table name
-    virtual QString columnExistsSql() const = 0;    // ? = table, ? = column
-    virtual QString indexExistsSql() const = 0;     // ? = index name
-    virtual QString triggerExistsSql() const = 0;   // ? = trigger name
+    QString tableExistsSql() const { return m_catalog.tableExists; }     // ? = table name
+    QString columnExistsSql() const { return m_catalog.columnExists; }   // ? = table, ? = column
+    QString indexExistsSql() const { return m_catalog.indexExists; }     // ? = index name
+    QString triggerExistsSql() const { return m_catalog.triggerExists; } // ? = trigger name
 
     // Data type of a column as the catalog names it (? = table, ? = column).
-    virtual QString columnTypeSql() const = 0;
+    QString columnTypeSql() const { return m_catalog.columnType; }
     // Whether such a catalog type name is a text or a binary large object type.
     static bool isTextTypeName(const QString &typeName);
     static bool isBlobTypeName(const QString &typeName);
@@ -142,6 +142,16 @@ public:
     // a message saying so) when the lock is not granted, so a unit never goes
     // on without it.
     virtual QString keyLockSql() const { return {}; }
+
+protected:
+    // The catalog look-ups of a backend, given by its dialect.
+    struct CatalogSql {
+        QString tableExists, columnExists, indexExists, triggerExists, columnType;
+    };
+    explicit SqlDialect(CatalogSql catalog) : m_catalog(std::move(catalog)) {}
+
+private:
+    CatalogSql m_catalog;
 };
 
 // LIKE pattern helpers: escape '%', '_' and the escape character '!' so that user

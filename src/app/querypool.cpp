@@ -2,9 +2,9 @@
 
 #include "debuglog.h"
 #include "dialect.h"
-#include "ui/msgbox.h"
 #include "schemadef.h"
 #include "store.h"
+#include "usernotice.h"
 #include "zelkoerror.h"
 
 #include <QMutexLocker>
@@ -115,7 +115,7 @@ QString TBaseDbMrg::UserMessage(const QString &message)
 
 void TBaseDbMrg::ReportError(const QString &className, const QString &message)
 {
-    MsgBox::error(QStringLiteral("异常类型<") + className + QStringLiteral(">;") + UserMessage(message));
+    UserNotice::error(QStringLiteral("异常类型<") + className + QStringLiteral(">;") + UserMessage(message));
 }
 
 void TBaseDbMrg::reportStatementError(const QString &className, const QString &message, const QString &sql)

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
@@ -68,6 +67,12 @@ std::function<bool(const QUrl &)> &OpenUrlHandler()
 {
     static std::function<bool(const QUrl &)> handler;
     return handler;
+}
+
+std::function<bool(const QUrl &)> &DesktopUrlOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
 }
 
 QString RunningExecutable()
@@ -272,8 +277,15 @@ bool OpenUrl(QWidget *parent, const QString &address, const QString &parameters)
     const QUrl url = QUrl::fromUserInput(trimmed);
     if (!url.isValid())
         return false;
-    const auto &handler = OpenUrlHandler();
-    return handler ? handler(url) : QDesktopServices::openUrl(url);
+    if (const auto &handler = OpenUrlHandler())
+        return handler(url);
+    const auto &opener = DesktopUrlOpener();
+    return opener && opener(url);
+}
+
+void SetDesktopUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    DesktopUrlOpener() = std::move(opener);
 }
 
 void SetOpenUrlHandler(std::function<bool(const QUrl &)> handler)

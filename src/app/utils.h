@@ -60,8 +60,11 @@ QString MoneyToChinese(double amount);
 // Returns whether the handler accepted the address.
 bool OpenUrl(QWidget *parent, const QString &address, const QString &parameters = QString());
 // Replaces the handler OpenUrl calls (tests record the address instead of
-// starting a browser); an empty function restores QDesktopServices::openUrl.
+// starting a browser); an empty function restores the desktop's handler.
 void SetOpenUrlHandler(std::function<bool(const QUrl &)> handler);
+// The desktop's handler (QDesktopServices::openUrl), installed by the window
+// layer at start-up; a program without one opens nothing.
+void SetDesktopUrlOpener(std::function<bool(const QUrl &)> opener);
 
 struct TFileVersion {
     int major = 0;

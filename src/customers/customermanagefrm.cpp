@@ -1,6 +1,6 @@
 #include "customermanagefrm.h"
 
-#include "accounts/choserecvfrm.h"
+#include "ui/choserecvfrm.h"
 #include "accounts/bllaccount.h"
 #include "ui/changes.h"
 #include "accounts/blloperatelog.h"

@@ -1,7 +1,7 @@
 #include "customerwindows.h"
 
 #include "accounts/bllaccount.h"
-#include "accounts/choserecvfrm.h"
+#include "ui/choserecvfrm.h"
 #include "accounts/blldataprivilege.h"
 #include "ui/windows.h"
 #include "app/store.h"

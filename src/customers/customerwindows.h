@@ -2,7 +2,7 @@
 // Pieces shared by the customer and supplier windows: the table model over a
 // fetched listing, the quotation detail store, and the installation of the
 // windows. The hand-over uses the colleague chooser of the accounts
-// (Tchoserecvfrm).
+// (Tchoserecvfrm, in the base window layer).
 #include "ui/baseform.h"
 #include "controls/querytablemodel.h"
 

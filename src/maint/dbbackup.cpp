@@ -3,7 +3,7 @@
 #include "dbcheck.h"
 #include "maintdb.h"
 
-#include "accounts/loginform.h"
+#include "accounts/bllloginrules.h"
 #include "app/apppaths.h"
 #include "app/schema.h"
 #include "app/store.h"
@@ -276,7 +276,7 @@ int othersLoggedIn(const ConnParams &p, int exceptUserId)
     if (!now.isValid())
         return -1;
     const QVariant n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM UserAccount WHERE UserID <> ? AND LastLoginTime > ?"),
-                                {exceptUserId, now.addSecs(-TLoginForm::DuplicateSeconds())});
+                                {exceptUserId, now.addSecs(-LoginRules::DuplicateSeconds())});
     return n.isValid() ? n.toInt() : -1;
 }
 

@@ -3,7 +3,7 @@
 #include "accounts/bllaccount.h"
 #include "accounts/blloperatelog.h"
 #include "ui/changes.h"
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "app/globals.h"
 #include "ui/msgbox.h"

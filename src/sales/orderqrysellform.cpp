@@ -3,7 +3,7 @@
 #include "accounts/bllaccount.h"
 #include "ui/changes.h"
 #include "accounts/blloperatelog.h"
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/listexport.h"
 #include "ui/windows.h"
 #include "ui/msgbox.h"

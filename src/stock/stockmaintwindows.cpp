@@ -1,7 +1,7 @@
 #include "stockmaintwindows.h"
 
 #include "accounts/blloperatelog.h"
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "ui/msgbox.h"
 #include "lackforms.h"

@@ -17,28 +17,6 @@ void widen(QMessageBox &box)
                       grid->columnCount());
 }
 
-MsgBox::Handler &handler()
-{
-    static MsgBox::Handler h;
-    return h;
-}
-MsgBox::ChoiceHandler &choiceHandler()
-{
-    static MsgBox::ChoiceHandler h;
-    return h;
-}
-}
-
-QString MsgBox::captionOf(Kind kind)
-{
-    switch (kind) {
-    case Info: return QStringLiteral("提示");
-    case Warn: return QStringLiteral("警告");
-    case Ask: return QStringLiteral("请问");
-    case Error: return QStringLiteral("错误");
-    case Plain: break;
-    }
-    return QCoreApplication::applicationName();
 }
 
 QWidget *DialogOwner(QWidget *asking)
@@ -52,15 +30,10 @@ QWidget *DialogOwner(QWidget *asking)
     return QApplication::activeWindow();
 }
 
-void MsgBox::setHandler(Handler h)
-{
-    handler() = std::move(h);
-}
-
 bool MsgBox::dispatch(Kind kind, const QString &caption, const QString &text, QWidget *parent)
 {
-    if (handler())
-        return handler()(kind, caption, text);
+    if (const auto &handler = UserNotice::handler())
+        return handler(kind, caption, text);
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qWarning("%s: %s", qPrintable(caption), qPrintable(text));
         return false;
@@ -82,18 +55,13 @@ bool MsgBox::dispatch(Kind kind, const QString &caption, const QString &text, QW
     return r == QMessageBox::Yes || r == QMessageBox::Ok;
 }
 
-void MsgBox::setChoiceHandler(ChoiceHandler h)
-{
-    choiceHandler() = std::move(h);
-}
-
 MsgBox::Answer MsgBox::choose(const QString &text, QWidget *parent)
 {
     const QString caption = captionOf(Ask);
-    if (choiceHandler())
-        return choiceHandler()(caption, text);
-    if (handler())
-        return handler()(Ask, caption, text) ? Yes : No;
+    if (const auto &choice = UserNotice::choiceHandler())
+        return choice(caption, text);
+    if (const auto &handler = UserNotice::handler())
+        return handler(Ask, caption, text) ? Yes : No;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return Cancel;
     QMessageBox box(QMessageBox::Question, caption, text,
@@ -115,4 +83,11 @@ void MsgBox::error(const QString &text, QWidget *parent) { dispatch(Error, capti
 bool MsgBox::show(Kind kind, const QString &caption, const QString &text, QWidget *parent)
 {
     return dispatch(kind, caption.isEmpty() ? captionOf(Plain) : caption, text, parent);
+}
+
+void MsgBox::installPresenter()
+{
+    UserNotice::setPresenter([](Kind kind, const QString &caption,
+                                const QString &text) { return dispatch(kind, caption, text, nullptr); },
+                             [](const QString &, const QString &text) { return choose(text); });
 }

@@ -1,15 +1,20 @@
 #pragma once
+#include "app/usernotice.h"
+
 #include <QString>
 #include <functional>
 
 class QWidget;
 
 // Every message box of the program goes through here, so that tests can answer
-// and record them instead of waiting on a real modal box.
+// and record them instead of waiting on a real modal box. Code beneath the
+// windows reaches the same boxes through UserNotice, whose presenter this
+// class installs (installPresenter).
 class MsgBox
 {
 public:
-    enum Kind { Info, Warn, Ask, Error, Plain };
+    using Kind = UserNotice::Kind;
+    using enum UserNotice::Kind;
 
     // Captions of the system: "提示", "警告", "请问", "错误".
     static void info(const QString &text, QWidget *parent = nullptr);
@@ -23,19 +28,24 @@ public:
 
     // A yes/no/cancel question (caption "请问"), e.g. whether to save changes
     // before a window closes.
-    enum Answer { Yes, No, Cancel };
+    using Answer = UserNotice::Answer;
+    using enum UserNotice::Answer;
     static Answer choose(const QString &text, QWidget *parent = nullptr);
 
-    static QString captionOf(Kind kind);
+    static QString captionOf(Kind kind) { return UserNotice::captionOf(kind); }
 
     // Replaces the real boxes. The handler gets kind, caption and text and returns
     // the answer (true = yes/OK). Pass an empty function to restore real boxes.
-    using Handler = std::function<bool(Kind, const QString &caption, const QString &text)>;
-    static void setHandler(Handler handler);
+    using Handler = UserNotice::Handler;
+    static void setHandler(Handler handler) { UserNotice::setHandler(std::move(handler)); }
     // Answers choose() instead of the real box; without one, a handler set by
     // setHandler answers Yes (true) or No (false).
-    using ChoiceHandler = std::function<Answer(const QString &caption, const QString &text)>;
-    static void setChoiceHandler(ChoiceHandler handler);
+    using ChoiceHandler = UserNotice::ChoiceHandler;
+    static void setChoiceHandler(ChoiceHandler handler) { UserNotice::setChoiceHandler(std::move(handler)); }
+
+    // Makes these boxes the way UserNotice reaches the user (the program does
+    // it at start-up).
+    static void installPresenter();
 
 private:
     static bool dispatch(Kind kind, const QString &caption, const QString &text, QWidget *parent);

@@ -6,6 +6,7 @@
 #include "update/updatesignature.h"
 #include "update/updmsg.h"
 #include "app/commandline.h"
+#include "ui/chinesedialogs.h"
 
 #include <QApplication>
 
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Update"));
     // Qt's own texts and formats in Chinese, as in the program.
-    ChineseUi::install(&app);
+    ChineseUi::installWithDialogs(&app);
     // Scripted installs run the wizard through without waiting for clicks.
     const bool unattended = qEnvironmentVariableIntValue("ZELKO_UPDATE_UNATTENDED") == 1;
     UpdMsg::setUnattended(unattended);

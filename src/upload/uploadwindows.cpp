@@ -1,6 +1,6 @@
 #include "uploadwindows.h"
 
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "bllset.h"
 #include "setform.h"

@@ -11,7 +11,7 @@
 #include "accounts/initadminfrm.h"
 #include "app/apppaths.h"
 #include "ui/msgbox.h"
-#include "app/startup.h"
+#include "ui/startup.h"
 #include "shell/bllcompany.h"
 #include "shell/firstadmin.h"
 

@@ -2,7 +2,7 @@
 // labels, kinds and dates of file dialogs, on a workstation whose language
 // is English.
 #include "ui/windows.h"
-#include "app/application.h"
+#include "ui/application.h"
 
 #include <QAbstractProxyModel>
 #include <QDialogButtonBox>

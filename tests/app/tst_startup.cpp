@@ -1,11 +1,11 @@
 // Start-up: the settings file, the connection dialog and the exception log.
-#include "app/application.h"
+#include "ui/application.h"
 #include "app/datamodule.h"
 #include "app/debuglog.h"
 #include "app/desex.h"
 #include "ui/frmconset.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "ui/startup.h"
 #include "app/zelkoerror.h"
 #include "testsupport.h"
 

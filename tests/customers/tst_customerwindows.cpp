@@ -4,7 +4,7 @@
 // who sees whose partners, the masked quotation detail panel and the
 // follow-up notes that only their author changes.
 #include "accountfixture.h"
-#include "accounts/choserecvfrm.h"
+#include "ui/choserecvfrm.h"
 #include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"

@@ -7,7 +7,7 @@
 // log, the colleague chooser, and the wiring into the main window and the
 // stock query.
 #include "accountfixture.h"
-#include "accounts/choserecvfrm.h"
+#include "ui/choserecvfrm.h"
 #include "ui/windows.h"
 #include "app/apppaths.h"
 #include "app/querypool.h"

@@ -5,7 +5,7 @@
 // order made of selected lines, and the wiring of the main and reminder
 // windows.
 #include "accountfixture.h"
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "app/globals.h"
 #include "app/querypool.h"

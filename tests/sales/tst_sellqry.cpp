@@ -8,7 +8,7 @@
 // takes its customer from the customer record; and the window's wiring.
 #include "accountfixture.h"
 #include "ui/baseform.h"
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/globals.h"

@@ -2,7 +2,7 @@
 // "请选择", the settings window, and the stock query window's "上传到网站"
 // and "上传设置" as the program wires them, with the settings read after
 // each login.
-#include "accounts/choseoptionform.h"
+#include "ui/choseoptionform.h"
 #include "ui/windows.h"
 #include "app/datamodule.h"
 #include "app/globals.h"

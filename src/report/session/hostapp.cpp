@@ -1,6 +1,6 @@
 #include "report/session/hostapp.h"
 
-#include "app/chineseui.h"
+#include "ui/chinesedialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -50,7 +50,7 @@ Status ensureHostApplication(bool needWindows)
     ChineseUi::prepareEnvironment();
     QApplication *app = offscreen ? new QApplication(argcOffscreen, argvOffscreen)
                                   : new QApplication(argcPlain, argvPlain);
-    ChineseUi::install(app);
+    ChineseUi::installWithDialogs(app);
     return Status::success();
 }
 

@@ -9,6 +9,7 @@
 #include "report/designer/designer.h"
 #include "report/velreport.h"
 #include "app/commandline.h"
+#include "ui/chinesedialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velreport-design"));
     // Qt's own dialogs (file dialogs, message boxes) in Chinese, as in the program.
-    ChineseUi::install(&app);
+    ChineseUi::installWithDialogs(&app);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
         std::fprintf(stderr, "usage: velreport-design FILE.xml\n");

@@ -16,6 +16,7 @@
 #include "report/session/reportsession.h"
 #include "report/velreport.h"
 #include "app/commandline.h"
+#include "ui/chinesedialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Qt's error texts (files, XML) in Chinese, as the report's own.
-    ChineseUi::install(&app);
+    ChineseUi::installWithDialogs(&app);
 
     bool pageRead = false, dpiRead = false;
     const int page = parser.value(pageOption).toInt(&pageRead);

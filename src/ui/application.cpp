@@ -1,10 +1,14 @@
 #include "application.h"
 
-#include "datamodule.h"
-#include "debuglog.h"
-#include "zelkoerror.h"
+#include "app/datamodule.h"
+#include "app/debuglog.h"
+#include "app/utils.h"
+#include "app/zelkoerror.h"
+#include "ui/chinesedialogs.h"
+#include "ui/msgbox.h"
 
-#include "chineseui.h"
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <exception>
 
@@ -29,6 +33,10 @@ ZelkoApplication::ZelkoApplication(int &argc, char **argv)
     setApplicationVersion(QStringLiteral(ZELKO_VERSION_TEXT));
     // No display name: Qt would append it to every window title.
     LoadTranslations(this);
+    // What the layers beneath the windows say or ask reaches the user in a
+    // message box; web addresses and files open with the desktop's handler.
+    MsgBox::installPresenter();
+    SetDesktopUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
 bool ZelkoApplication::LoadTranslations(QCoreApplication *app)
@@ -36,7 +44,7 @@ bool ZelkoApplication::LoadTranslations(QCoreApplication *app)
     // The program speaks Chinese, and so do Qt's own dialogs and buttons
     // (message boxes, file dialogs, printer dialogs), whatever the
     // workstation's language.
-    return ChineseUi::install(app);
+    return ChineseUi::installWithDialogs(app);
 }
 
 bool ZelkoApplication::notify(QObject *receiver, QEvent *event)

@@ -1,11 +1,10 @@
 #include "startup.h"
 
-#include "datamodule.h"
+#include "app/datamodule.h"
+#include "app/globals.h"
+#include "app/settings.h"
 #include "ui/frmconset.h"
-#include "globals.h"
 #include "ui/msgbox.h"
-#include "settings.h"
-#include "utils.h"
 
 #include <QApplication>
 #include <QString>

@@ -3,7 +3,8 @@
 
 // The program's application object. Every exception that escapes an event
 // handler or slot ends here: it is appended to the day's exception log and
-// nothing is shown.
+// nothing is shown. It also installs the message boxes and the desktop's
+// address handler that the layers beneath the windows reach the user through.
 class ZelkoApplication : public QApplication
 {
 public:

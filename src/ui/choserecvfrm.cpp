@@ -1,4 +1,4 @@
-#include "accounts/choserecvfrm.h"
+#include "ui/choserecvfrm.h"
 
 #include "accounts/bllaccount.h"
 #include "ui/windows.h"
