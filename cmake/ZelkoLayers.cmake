@@ -66,3 +66,19 @@ function(zelko_check_includes target)
   add_custom_target(${target}_includes DEPENDS ${stamp})
   add_dependencies(${target} ${target}_includes)
 endfunction()
+
+# A layer's library: zelko_layer(target SOURCES files... LINKS targets...
+#                                [PCH headers... | PCH_FROM target])
+# The layer links LINKS publicly, precompiles PCH (or reuses the precompiled
+# headers of PCH_FROM) when ZELKO_PCH is on.
+function(zelko_layer target)
+  cmake_parse_arguments(arg "" "PCH_FROM" "SOURCES;LINKS;PCH" ${ARGN})
+  add_library(${target} STATIC ${arg_SOURCES})
+  target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZELKO_PCH AND arg_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${arg_PCH_FROM})
+  elseif(ZELKO_PCH AND arg_PCH)
+    target_precompile_headers(${target} PRIVATE ${arg_PCH})
+  endif()
+endfunction()
