@@ -1,13 +1,10 @@
 #include "bllaccount.h"
 
 #include "app/utils.h"
+#include "app/record.h"
 #include "app/store.h"
 
 namespace {
-
-const QString kColumns = QStringLiteral(
-    "UserID, UserName, UserPwd, UserType, CreateTime, OnlineStatus, AccountStatus, RealName, Tel, "
-    "LastLoginTime, LastLoginIp, LoginTimes, ValidationType, ComputerGUID");
 
 // Keys and names compare the way the existing database does: trailing blanks do not count.
 QString trimEnd(const QString &s)
@@ -20,29 +17,52 @@ QString trimEnd(const QString &s)
 
 } // namespace
 
+namespace {
+
+// Names are written with trailing blanks removed (see stored()), the other
+// texts as they are.
+const Store::Record<TmodelAccount> &accountRecord()
+{
+    using R = TmodelAccount;
+    using Store::Form;
+    static const Store::Record<R> r(QStringLiteral("UserAccount"), {{"UserID", &R::UserID},
+                                                                   {"UserName", &R::UserName, Form::Raw},
+                                                                   {"UserPwd", &R::UserPwd, Form::Raw},
+                                                                   {"UserType", &R::UserType},
+                                                                   {"CreateTime", &R::CreateTime},
+                                                                   {"OnlineStatus", &R::OnlineStatus},
+                                                                   {"AccountStatus", &R::AccountStatus},
+                                                                   {"RealName", &R::RealName, Form::Raw},
+                                                                   {"Tel", &R::Tel, Form::Raw},
+                                                                   {"LastLoginTime", &R::LastLoginTime},
+                                                                   {"LastLoginIp", &R::LastLoginIp, Form::Raw},
+                                                                   {"LoginTimes", &R::LoginTimes},
+                                                                   {"ValidationType", &R::ValidationType},
+                                                                   {"ComputerGUID", &R::ComputerGUID, Form::Raw}});
+    return r;
+}
+
+// The names of an account as written.
+TmodelAccount stored(const TmodelAccount &a)
+{
+    TmodelAccount r = a;
+    r.UserName = trimEnd(a.UserName);
+    r.RealName = trimEnd(a.RealName);
+    r.Tel = trimEnd(a.Tel);
+    return r;
+}
+
+} // namespace
+
 const QString &BLLAccount::Columns()
 {
-    return kColumns;
+    static const QString columns = accountRecord().selectList();
+    return columns;
 }
 
 TmodelAccount BLLAccount::ReadAccount(const TPoolQuery *q)
 {
-    TmodelAccount a;
-    a.UserID = Store::readInt(q->value(0));
-    a.UserName = Store::readText(q->value(1));
-    a.UserPwd = Store::readText(q->value(2));
-    a.UserType = Store::readInt(q->value(3));
-    a.CreateTime = Store::readDateTime(q->value(4));
-    a.OnlineStatus = Store::readInt(q->value(5));
-    a.AccountStatus = Store::readInt(q->value(6));
-    a.RealName = Store::readText(q->value(7));
-    a.Tel = Store::readText(q->value(8));
-    a.LastLoginTime = Store::readDateTime(q->value(9));
-    a.LastLoginIp = Store::readText(q->value(10));
-    a.LoginTimes = Store::readInt(q->value(11));
-    a.ValidationType = Store::readInt(q->value(12));
-    a.ComputerGUID = Store::readText(q->value(13));
-    return a;
+    return accountRecord().read(*q, q->position());
 }
 
 namespace {
@@ -54,11 +74,13 @@ std::optional<TmodelAccount> selectAccount(const QString &where, const QVariantL
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(
         p->dialect().limited(
-            QStringLiteral("SELECT %1 FROM UserAccount WHERE AccountStatus = 1 AND %2").arg(kColumns, where), 1),
+            QStringLiteral("SELECT %1 FROM UserAccount WHERE AccountStatus = 1 AND %2")
+                .arg(accountRecord().selectList(), where),
+            1),
         params);
     std::optional<TmodelAccount> result;
     if (q->recordCount() > 0)
-        result = BLLAccount::ReadAccount(q);
+        result = accountRecord().read(*q, 0);
     q->close();
     return result;
 }
@@ -96,12 +118,19 @@ bool BLLAccount::AddAccount(const TmodelAccount &a) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    const QDateTime created = a.CreateTime.isValid() ? a.CreateTime : QDateTime::currentDateTime();
-    return p->ExecAnSql(QStringLiteral("INSERT INTO UserAccount (UserName, UserPwd, UserType, CreateTime, OnlineStatus, "
-                                       "AccountStatus, RealName, Tel, LoginTimes, ValidationType) "
-                                       "VALUES (?, ?, ?, ?, 0, 1, ?, ?, 0, 0)"),
-                        {trimEnd(a.UserName), a.UserPwd, a.UserType, created, trimEnd(a.RealName), trimEnd(a.Tel)})
-           > 0;
+    TmodelAccount v = stored(a);
+    if (!v.CreateTime.isValid())
+        v.CreateTime = QDateTime::currentDateTime();
+    v.OnlineStatus = 0;
+    v.AccountStatus = 1;
+    v.LoginTimes = 0;
+    v.ValidationType = 0;
+    const Store::Statement s = accountRecord().insert(
+        v, {QStringLiteral("UserName"), QStringLiteral("UserPwd"), QStringLiteral("UserType"),
+            QStringLiteral("CreateTime"), QStringLiteral("OnlineStatus"), QStringLiteral("AccountStatus"),
+            QStringLiteral("RealName"), QStringLiteral("Tel"), QStringLiteral("LoginTimes"),
+            QStringLiteral("ValidationType")});
+    return p->ExecAnSql(s.sql, s.params) > 0;
 }
 
 std::optional<TmodelAccount> BLLAccount::GetAccount(const QString &username) const
@@ -144,13 +173,14 @@ bool BLLAccount::UpdateAccount(const TmodelAccount &a) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    return p->ExecAnSql(QStringLiteral("UPDATE UserAccount SET UserName = ?, UserPwd = ?, UserType = ?, CreateTime = ?, "
-                                       "OnlineStatus = ?, AccountStatus = ?, RealName = ?, Tel = ?, "
-                                       "LastLoginTime = ?, LastLoginIp = ?, LoginTimes = ? WHERE UserID = ?"),
-                        {trimEnd(a.UserName), a.UserPwd, a.UserType, a.CreateTime, a.OnlineStatus, a.AccountStatus,
-                         trimEnd(a.RealName), trimEnd(a.Tel), a.LastLoginTime, a.LastLoginIp, a.LoginTimes,
-                         a.UserID})
-           > 0;
+    const Store::Statement s = accountRecord().update(
+        stored(a),
+        {QStringLiteral("UserName"), QStringLiteral("UserPwd"), QStringLiteral("UserType"),
+         QStringLiteral("CreateTime"), QStringLiteral("OnlineStatus"), QStringLiteral("AccountStatus"),
+         QStringLiteral("RealName"), QStringLiteral("Tel"), QStringLiteral("LastLoginTime"),
+         QStringLiteral("LastLoginIp"), QStringLiteral("LoginTimes")},
+        QStringLiteral("UserID = ?"), {a.UserID});
+    return p->ExecAnSql(s.sql, s.params) > 0;
 }
 
 bool BLLAccount::ChangeUserPass(const QString &Username, const QString &oldstring, const QString &newstring) const

@@ -1,6 +1,7 @@
 #include "blldataprivilege.h"
 
 #include "app/globals.h"
+#include "app/record.h"
 #include "app/store.h"
 
 const QList<DataRight::Item> &DataRight::all()
@@ -22,6 +23,20 @@ const QList<DataRight::Item> &DataRight::all()
     return items;
 }
 
+namespace {
+
+// Privilege codes are keys: written exactly as given.
+const Store::Record<TmodelDataPrivilege> &rightRecord()
+{
+    using R = TmodelDataPrivilege;
+    static const Store::Record<R> r(QStringLiteral("DataPrivilege"),
+                                    {{"DataPrivilegeID", &R::DataPrivilegeID},
+                                     {"UserID", &R::UserID},
+                                     {"DataCode", &R::DataCode, Store::Form::Raw}});
+    return r;
+}
+
+} // namespace
 
 TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
 {
@@ -30,16 +45,10 @@ TmodelDataPrivilegeList BllDataPrivilege::GetDataPrivilege(int userid) const
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT DataPrivilegeID, UserID, DataCode FROM DataPrivilege WHERE UserID = ? "
-                       "ORDER BY DataPrivilegeID"),
+        QStringLiteral("SELECT %1 FROM DataPrivilege WHERE UserID = ? ORDER BY DataPrivilegeID")
+            .arg(rightRecord().selectList()),
         QVariantList{userid});
-    for (q->first(); !q->eof(); q->next()) {
-        TmodelDataPrivilege r;
-        r.DataPrivilegeID = Store::readInt(q->value(0));
-        r.UserID = Store::readInt(q->value(1));
-        r.DataCode = Store::readText(q->value(2));
-        list.append(r);
-    }
+    list = rightRecord().readAll(*q);
     q->close();
     return list;
 }
@@ -54,10 +63,11 @@ bool BllDataPrivilege::ADDdataPrivilege(const TmodelDataPrivilegeList &value) co
 {
     TBaseDbMrg *p = Store::pool();
     return Store::inBatch(p, [&] {
-        for (const TmodelDataPrivilege &r : value)
-            if (p->ExecAnSql(QStringLiteral("INSERT INTO DataPrivilege (UserID, DataCode) VALUES (?, ?)"),
-                             {r.UserID, r.DataCode}) <= 0)
+        for (const TmodelDataPrivilege &r : value) {
+            const Store::Statement s = rightRecord().insert(r);
+            if (p->ExecAnSql(s.sql, s.params) <= 0)
                 return false;
+        }
         return true;
     });
 }

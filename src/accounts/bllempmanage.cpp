@@ -7,9 +7,16 @@
 
 namespace {
 
-const QString kListColumns = QStringLiteral(
-    "UserID, UserName, UserType, RealName, AccountStatus, Tel, LastLoginTime, LastLoginIp, ValidationType, "
-    "ComputerGUID");
+// The columns of the account list: no password.
+const QStringList &listColumns()
+{
+    static const QStringList cols{QStringLiteral("UserID"),        QStringLiteral("UserName"),
+                                  QStringLiteral("UserType"),      QStringLiteral("RealName"),
+                                  QStringLiteral("AccountStatus"), QStringLiteral("Tel"),
+                                  QStringLiteral("LastLoginTime"), QStringLiteral("LastLoginIp"),
+                                  QStringLiteral("ValidationType"), QStringLiteral("ComputerGUID")};
+    return cols;
+}
 
 } // namespace
 
@@ -19,22 +26,11 @@ QList<TmodelAccount> BllEmpManage::GetAccountList() const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return list;
-    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount ORDER BY UserID").arg(kListColumns),
-                                   QVariantList());
-    for (q->first(); !q->eof(); q->next()) {
-        TmodelAccount a;
-        a.UserID = Store::readInt(q->value(0));
-        a.UserName = Store::readText(q->value(1));
-        a.UserType = Store::readInt(q->value(2));
-        a.RealName = Store::readText(q->value(3));
-        a.AccountStatus = Store::readInt(q->value(4));
-        a.Tel = Store::readText(q->value(5));
-        a.LastLoginTime = Store::readDateTime(q->value(6));
-        a.LastLoginIp = Store::readText(q->value(7));
-        a.ValidationType = Store::readInt(q->value(8));
-        a.ComputerGUID = Store::readText(q->value(9));
-        list.append(a);
-    }
+    TPoolQuery *q = p->OpenDataset(
+        QStringLiteral("SELECT %1 FROM UserAccount ORDER BY UserID").arg(listColumns().join(QStringLiteral(", "))),
+        QVariantList());
+    for (q->first(); !q->eof(); q->next())
+        list.append(BLLAccount::ReadAccount(q));
     q->close();
     return list;
 }
@@ -44,12 +40,12 @@ std::optional<TmodelAccount> BllEmpManage::GetAnyAccount(int userid) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return std::nullopt;
-    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(BLLAccount::Columns()),
-                                   QVariantList{userid});
+    TPoolQuery *q = p->OpenDataset(
+        QStringLiteral("SELECT %1 FROM UserAccount WHERE UserID = ?").arg(BLLAccount::Columns()),
+        QVariantList{userid});
     std::optional<TmodelAccount> result;
-    if (q->recordCount() > 0) {
+    if (q->recordCount() > 0)
         result = BLLAccount::ReadAccount(q);
-    }
     q->close();
     return result;
 }

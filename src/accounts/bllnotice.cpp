@@ -1,6 +1,7 @@
 #include "bllnotice.h"
 
 #include "app/utils.h"
+#include "app/record.h"
 #include "app/store.h"
 
 #include <QDate>
@@ -78,17 +79,36 @@ TModelReminderList BllNotice::GetReminders(int userId, bool administrator, const
     return rows;
 }
 
+namespace {
+
+// Notices are written as their senders made them.
+const Store::Record<TModelNotice> &noticeRecord()
+{
+    using R = TModelNotice;
+    using Store::Form;
+    static const Store::Record<R> r(QStringLiteral("noticeinfo"), {{"noticeguid", &R::noticeguid, Form::Raw},
+                                                                  {"title", &R::title, Form::Raw},
+                                                                  {"message", &R::message, Form::Raw},
+                                                                  {"createtime", &R::createtime},
+                                                                  {"receuserid", &R::receuserid},
+                                                                  {"noticetype", &R::noticetype}});
+    return r;
+}
+
+} // namespace
+
 bool BllNotice::AddNotice(const TModelNotice &value) const
 {
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    return p->ExecAnSql(QStringLiteral("INSERT INTO noticeinfo (noticeguid, title, message, createtime, receuserid, "
-                                       "noticetype) VALUES (?, ?, ?, ?, ?, ?)"),
-                        {value.noticeguid.isEmpty() ? NewGuid() : value.noticeguid, value.title, value.message,
-                         value.createtime.isValid() ? value.createtime : QDateTime::currentDateTime(),
-                         value.receuserid, value.noticetype})
-        == 1;
+    TModelNotice v = value;
+    if (v.noticeguid.isEmpty())
+        v.noticeguid = NewGuid();
+    if (!v.createtime.isValid())
+        v.createtime = QDateTime::currentDateTime();
+    const Store::Statement s = noticeRecord().insert(v);
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 bool BllNotice::DelNotice(const QString &noticeguid) const

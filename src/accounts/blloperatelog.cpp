@@ -2,27 +2,27 @@
 
 #include "app/globals.h"
 #include "app/utils.h"
+#include "app/record.h"
 #include "app/store.h"
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "LogGUID, LogID, UserID, UserName, CreateTime, OperateName, OldData, NewData, OperateType, RequestIP, Status");
-
-TmodelOperateLog readRow(const TPoolQuery *q, int row)
+// The log keeps every text exactly as it was given.
+const Store::Record<TmodelOperateLog> &logRecord()
 {
-    TmodelOperateLog r;
-    r.LogGUID = Store::readText(q->value(row, 0));
-    r.LogID = Store::readInt(q->value(row, 1));
-    r.UserID = Store::readInt(q->value(row, 2));
-    r.UserName = Store::readText(q->value(row, 3));
-    r.CreateTime = Store::readDateTime(q->value(row, 4));
-    r.OperateName = Store::readText(q->value(row, 5));
-    r.OldData = Store::readText(q->value(row, 6));
-    r.NewData = Store::readText(q->value(row, 7));
-    r.OperateType = Store::readInt(q->value(row, 8));
-    r.RequestIP = Store::readText(q->value(row, 9));
-    r.Status = Store::readInt(q->value(row, 10));
+    using R = TmodelOperateLog;
+    using Store::Form;
+    static const Store::Record<R> r(QStringLiteral("OperationLog"), {{"LogGUID", &R::LogGUID, Form::Raw},
+                                                                    {"LogID", &R::LogID},
+                                                                    {"UserID", &R::UserID},
+                                                                    {"UserName", &R::UserName, Form::Raw},
+                                                                    {"CreateTime", &R::CreateTime},
+                                                                    {"OperateName", &R::OperateName, Form::Raw},
+                                                                    {"OldData", &R::OldData, Form::Raw},
+                                                                    {"NewData", &R::NewData, Form::Raw},
+                                                                    {"OperateType", &R::OperateType},
+                                                                    {"RequestIP", &R::RequestIP, Form::Raw},
+                                                                    {"Status", &R::Status}});
     return r;
 }
 
@@ -33,8 +33,7 @@ TmodelOperateLogList readAll(const QString &sql, const QVariantList &params)
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(sql, params);
-    for (int i = 0; i < q->recordCount(); ++i)
-        list.append(readRow(q, i));
+    list = logRecord().readAll(*q);
     q->close();
     return list;
 }
@@ -42,7 +41,7 @@ TmodelOperateLogList readAll(const QString &sql, const QVariantList &params)
 TmodelOperateLog readOne(const QString &where, const QVariant &key)
 {
     const TmodelOperateLogList list =
-        readAll(QStringLiteral("SELECT %1 FROM OperationLog WHERE %2 = ?").arg(kColumns, where), {key});
+        readAll(QStringLiteral("SELECT %1 FROM OperationLog WHERE %2 = ?").arg(logRecord().selectList(), where), {key});
     return list.isEmpty() ? TmodelOperateLog() : list.first();
 }
 
@@ -76,24 +75,23 @@ bool BllOperateLog::AddLog(const TmodelOperateLog &Value) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    const QString guid = Value.LogGUID.isEmpty() ? NewGuid() : Value.LogGUID;
-    return p->ExecQuiet(QStringLiteral("INSERT INTO OperationLog (LogGUID, UserID, UserName, CreateTime, OperateName, "
-                                       "OldData, NewData, OperateType, RequestIP, Status) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {guid, Value.UserID, Value.UserName, QDateTime::currentDateTime(), Value.OperateName,
-                         Value.OldData, Value.NewData, Value.OperateType, Value.RequestIP, Value.Status})
-           > 0;
+    TmodelOperateLog r = Value;
+    if (r.LogGUID.isEmpty())
+        r.LogGUID = NewGuid();
+    r.CreateTime = QDateTime::currentDateTime();
+    const Store::Statement s = logRecord().insert(r);
+    return p->ExecQuiet(s.sql, s.params) > 0;
 }
 
 TmodelOperateLogList BllOperateLog::GetLogs(int userid) const
 {
-    return readAll(QStringLiteral("SELECT %1 FROM OperationLog WHERE UserID = ? ORDER BY LogID").arg(kColumns),
+    return readAll(QStringLiteral("SELECT %1 FROM OperationLog WHERE UserID = ? ORDER BY LogID").arg(logRecord().selectList()),
                    {userid});
 }
 
 TmodelOperateLogList BllOperateLog::GetLogs(const LogCriteria &c) const
 {
-    QString sql = QStringLiteral("SELECT %1 FROM OperationLog WHERE CreateTime BETWEEN ? AND ?").arg(kColumns);
+    QString sql = QStringLiteral("SELECT %1 FROM OperationLog WHERE CreateTime BETWEEN ? AND ?").arg(logRecord().selectList());
     QVariantList params{c.from, c.to};
     if (!c.userName.isEmpty()) {
         sql += QStringLiteral(" AND UserName = ?");

@@ -1,6 +1,22 @@
 #include "blluserprivilege.h"
 
+#include "app/record.h"
 #include "app/store.h"
+
+namespace {
+
+// Privilege keys (window name + control name) are written exactly as given.
+const Store::Record<TmodelUserPrivilege> &privilegeRecord()
+{
+    using R = TmodelUserPrivilege;
+    static const Store::Record<R> r(QStringLiteral("UserPrivilege"), {{"ID", &R::ID},
+                                                                     {"UserID", &R::UserID},
+                                                                     {"Itemname", &R::Itemname, Store::Form::Raw},
+                                                                     {"cnname", &R::cnname, Store::Form::Raw}});
+    return r;
+}
+
+} // namespace
 
 TmodelUserPrivilegeList BllUserPrivilege::GetUserPrivilege(int userid) const
 {
@@ -9,16 +25,9 @@ TmodelUserPrivilegeList BllUserPrivilege::GetUserPrivilege(int userid) const
     if (!p)
         return list;
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT ID, UserID, Itemname, cnname FROM UserPrivilege WHERE UserID = ? ORDER BY ID"),
+        QStringLiteral("SELECT %1 FROM UserPrivilege WHERE UserID = ? ORDER BY ID").arg(privilegeRecord().selectList()),
         QVariantList{userid});
-    for (q->first(); !q->eof(); q->next()) {
-        TmodelUserPrivilege r;
-        r.ID = Store::readInt(q->value(0));
-        r.UserID = Store::readInt(q->value(1));
-        r.Itemname = Store::readText(q->value(2));
-        r.cnname = Store::readText(q->value(3));
-        list.append(r);
-    }
+    list = privilegeRecord().readAll(*q);
     q->close();
     return list;
 }
@@ -33,10 +42,11 @@ bool BllUserPrivilege::ADDUserPrivilege(const TmodelUserPrivilegeList &value) co
 {
     TBaseDbMrg *p = Store::pool();
     return Store::inBatch(p, [&] {
-        for (const TmodelUserPrivilege &r : value)
-            if (p->ExecAnSql(QStringLiteral("INSERT INTO UserPrivilege (UserID, Itemname, cnname) VALUES (?, ?, ?)"),
-                             {r.UserID, r.Itemname, r.cnname}) <= 0)
+        for (const TmodelUserPrivilege &r : value) {
+            const Store::Statement s = privilegeRecord().insert(r);
+            if (p->ExecAnSql(s.sql, s.params) <= 0)
                 return false;
+        }
         return true;
     });
 }

@@ -1,6 +1,7 @@
 #include "bllcustomer.h"
 
 #include "accounts/blldataprivilege.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "app/dialect.h"
 #include "app/globals.h"
@@ -23,134 +24,74 @@ QString line(const QString &value)
     return Store::text(value);
 }
 
-// A memo text as written: trailing blanks and line breaks removed.
-QString memo(const QString &value)
-{
-    return Store::memo(value);
-}
-
 // GUIDs are kept in upper case.
 QString guidKey(const QString &guid)
 {
     return guid.trimmed().toUpper();
 }
 
-TModelcustomer normalised(const TModelcustomer &v)
+// ------------------------------------------------------------------ records
+
+const Store::Record<TModelcustomer> &customerRecord()
 {
-    TModelcustomer r = v;
-    r.CustomerGuid = guidKey(v.CustomerGuid);
-    r.CompanyName = Store::column(QStringLiteral("Customer"), QStringLiteral("CompanyName"), v.CompanyName);
-    r.Homepage = Store::column(QStringLiteral("Customer"), QStringLiteral("Homepage"), v.Homepage);
-    r.Address = Store::column(QStringLiteral("Customer"), QStringLiteral("Address"), v.Address);
-    r.LinkMan = Store::column(QStringLiteral("Customer"), QStringLiteral("LinkMan"), v.LinkMan);
-    r.Phone = Store::column(QStringLiteral("Customer"), QStringLiteral("Phone"), v.Phone);
-    r.Fax = Store::column(QStringLiteral("Customer"), QStringLiteral("Fax"), v.Fax);
-    r.Bank = Store::column(QStringLiteral("Customer"), QStringLiteral("Bank"), v.Bank);
-    r.BankCount = Store::column(QStringLiteral("Customer"), QStringLiteral("BankCount"), v.BankCount);
-    r.CompanyCode = Store::column(QStringLiteral("Customer"), QStringLiteral("CompanyCode"), v.CompanyCode);
-    r.PrimaryBusiness = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("PrimaryBusiness"), v.PrimaryBusiness);
-    r.CustomerLevel = Store::column(QStringLiteral("Customer"), QStringLiteral("CustomerLevel"), v.CustomerLevel);
-    r.Postcode = Store::column(QStringLiteral("Customer"), QStringLiteral("Postcode"), v.Postcode);
-    r.Introduction = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("Introduction"), v.Introduction);
-    r.Remark = Store::columnMemo(QStringLiteral("Customer"), QStringLiteral("Remark"), v.Remark);
+    using R = TModelcustomer;
+    static const Store::Record<R> r(QStringLiteral("Customer"),
+                                    {{"CustomerID", &R::CustomerID},
+                                     {"CustomerGUID", &R::CustomerGuid, Store::Form::Key},
+                                     {"CompanyName", &R::CompanyName},
+                                     {"Homepage", &R::Homepage},
+                                     {"Address", &R::Address},
+                                     {"LinkMan", &R::LinkMan},
+                                     {"Phone", &R::Phone},
+                                     {"Fax", &R::Fax},
+                                     {"Bank", &R::Bank},
+                                     {"BankCount", &R::BankCount},
+                                     {"CompanyCode", &R::CompanyCode},
+                                     {"PrimaryBusiness", &R::PrimaryBusiness, Store::Form::Memo},
+                                     {"CustomerLevel", &R::CustomerLevel},
+                                     {"Postcode", &R::Postcode},
+                                     {"Introduction", &R::Introduction, Store::Form::Memo},
+                                     {"Remark", &R::Remark, Store::Form::Memo},
+                                     {"CustomerType", &R::CustomerType},
+                                     {"IsSecrecy", &R::IsSecrecy},
+                                     {"AddUserID", &R::AddUserID},
+                                     {"AddUserName", &R::AddUserName},
+                                     {"CreateTime", &R::CreateTime},
+                                     {"UpdateTime", &R::UpdateTime},
+                                     {"UpdateUserid", &R::UpdateUserid}});
     return r;
 }
 
-TModelCustomerMan normalised(const TModelCustomerMan &v)
+const Store::Record<TModelCustomerMan> &contactRecord()
 {
-    TModelCustomerMan r = v;
-    r.CustomerContactGUID = guidKey(v.CustomerContactGUID);
-    r.CustomerGUID = guidKey(v.CustomerGUID);
-    r.Name = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Name"), v.Name);
-    r.Position = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Position"), v.Position);
-    r.Telephone = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Telephone"), v.Telephone);
-    r.Mobile = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Mobile"), v.Mobile);
-    r.Email = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Email"), v.Email);
-    r.QQ = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("QQ"), v.QQ);
-    r.Msn = Store::column(QStringLiteral("CustomerMan"), QStringLiteral("Msn"), v.Msn);
+    using R = TModelCustomerMan;
+    static const Store::Record<R> r(QStringLiteral("CustomerMan"),
+                                    {{"ContactID", &R::ContactID},
+                                     {"CustomerContactGUID", &R::CustomerContactGUID, Store::Form::Key},
+                                     {"Name", &R::Name},
+                                     {"Position", &R::Position},
+                                     {"Telephone", &R::Telephone},
+                                     {"Mobile", &R::Mobile},
+                                     {"Email", &R::Email},
+                                     {"QQ", &R::QQ},
+                                     {"Msn", &R::Msn},
+                                     {"CustomerGUID", &R::CustomerGUID, Store::Form::Key}});
     return r;
 }
 
-
-// ------------------------------------------------------------------ reading
-
-const char *const kCustomerColumns =
-    "Customer.CustomerID, Customer.CustomerGUID, Customer.CompanyName, Customer.Homepage, Customer.Address, "
-    "Customer.LinkMan, Customer.Phone, Customer.Fax, Customer.Bank, Customer.BankCount, Customer.CompanyCode, "
-    "Customer.PrimaryBusiness, Customer.CustomerLevel, Customer.Postcode, Customer.Introduction, Customer.Remark, "
-    "Customer.CustomerType, Customer.IsSecrecy, Customer.AddUserID, Customer.AddUserName, Customer.CreateTime, "
-    "Customer.UpdateTime, Customer.UpdateUserid";
-
-const char *const kContactColumns =
-    "CustomerMan.ContactID, CustomerMan.CustomerContactGUID, CustomerMan.Name, CustomerMan.Position, "
-    "CustomerMan.Telephone, CustomerMan.Mobile, CustomerMan.Email, CustomerMan.QQ, CustomerMan.Msn, "
-    "CustomerMan.CustomerGUID";
-
-const char *const kTraceColumns =
-    "CustomTrace.TraceID, CustomTrace.Title, CustomTrace.Message, CustomTrace.Remark, CustomTrace.CustomerID, "
-    "CustomTrace.AddUserid, CustomTrace.AddUsername, CustomTrace.TraceTime, CustomTrace.CreateTime";
-
-
-TModelcustomer customerFrom(const TPoolQuery &q, int row)
+const Store::Record<TModelCustomTrace> &traceRecord()
 {
-    const Store::Row v(q, row);
-    TModelcustomer r;
-    r.CustomerID = v.integer(QStringLiteral("CustomerID"));
-    r.CustomerGuid = v.text(QStringLiteral("CustomerGUID"));
-    r.CompanyName = v.text(QStringLiteral("CompanyName"));
-    r.Homepage = v.text(QStringLiteral("Homepage"));
-    r.Address = v.text(QStringLiteral("Address"));
-    r.LinkMan = v.text(QStringLiteral("LinkMan"));
-    r.Phone = v.text(QStringLiteral("Phone"));
-    r.Fax = v.text(QStringLiteral("Fax"));
-    r.Bank = v.text(QStringLiteral("Bank"));
-    r.BankCount = v.text(QStringLiteral("BankCount"));
-    r.CompanyCode = v.text(QStringLiteral("CompanyCode"));
-    r.PrimaryBusiness = v.text(QStringLiteral("PrimaryBusiness"));
-    r.CustomerLevel = v.text(QStringLiteral("CustomerLevel"));
-    r.Postcode = v.text(QStringLiteral("Postcode"));
-    r.Introduction = v.text(QStringLiteral("Introduction"));
-    r.Remark = v.text(QStringLiteral("Remark"));
-    r.CustomerType = v.integer(QStringLiteral("CustomerType"));
-    r.IsSecrecy = v.integer(QStringLiteral("IsSecrecy"));
-    r.AddUserID = v.integer(QStringLiteral("AddUserID"));
-    r.AddUserName = v.text(QStringLiteral("AddUserName"));
-    r.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
-    r.UpdateTime = v.dateTime(QStringLiteral("UpdateTime"));
-    r.UpdateUserid = v.integer(QStringLiteral("UpdateUserid"));
-    return r;
-}
-
-TModelCustomerMan contactFrom(const TPoolQuery &q, int row)
-{
-    const Store::Row v(q, row);
-    TModelCustomerMan r;
-    r.ContactID = v.integer(QStringLiteral("ContactID"));
-    r.CustomerContactGUID = v.text(QStringLiteral("CustomerContactGUID"));
-    r.Name = v.text(QStringLiteral("Name"));
-    r.Position = v.text(QStringLiteral("Position"));
-    r.Telephone = v.text(QStringLiteral("Telephone"));
-    r.Mobile = v.text(QStringLiteral("Mobile"));
-    r.Email = v.text(QStringLiteral("Email"));
-    r.QQ = v.text(QStringLiteral("QQ"));
-    r.Msn = v.text(QStringLiteral("Msn"));
-    r.CustomerGUID = v.text(QStringLiteral("CustomerGUID"));
-    return r;
-}
-
-TModelCustomTrace traceFrom(const TPoolQuery &q, int row)
-{
-    const Store::Row v(q, row);
-    TModelCustomTrace r;
-    r.TraceID = v.integer(QStringLiteral("TraceID"));
-    r.Title = v.text(QStringLiteral("Title"));
-    r.Message = v.text(QStringLiteral("Message"));
-    r.Remark = v.text(QStringLiteral("Remark"));
-    r.CustomerID = v.integer(QStringLiteral("CustomerID"));
-    r.AddUserid = v.integer(QStringLiteral("AddUserid"));
-    r.AddUsername = v.text(QStringLiteral("AddUsername"));
-    r.TraceTime = v.dateTime(QStringLiteral("TraceTime"));
-    r.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
+    using R = TModelCustomTrace;
+    static const Store::Record<R> r(QStringLiteral("CustomTrace"),
+                                    {{"TraceID", &R::TraceID},
+                                     {"Title", &R::Title},
+                                     {"Message", &R::Message, Store::Form::Memo},
+                                     {"Remark", &R::Remark, Store::Form::Memo},
+                                     {"CustomerID", &R::CustomerID},
+                                     {"AddUserid", &R::AddUserid},
+                                     {"AddUsername", &R::AddUsername},
+                                     {"TraceTime", &R::TraceTime},
+                                     {"CreateTime", &R::CreateTime}});
     return r;
 }
 
@@ -307,11 +248,12 @@ int codeCount(TBaseDbMrg *p, int kind, const QString &code, const QString &excep
 bool readCustomer(TBaseDbMrg *p, const QString &guid, TModelcustomer *out)
 {
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT %1 FROM Customer WHERE Customer.CustomerGUID = ?").arg(QLatin1String(kCustomerColumns)),
+        QStringLiteral("SELECT %1 FROM Customer WHERE Customer.CustomerGUID = ?")
+            .arg(customerRecord().selectList(QStringLiteral("Customer"))),
         {guid});
     const bool found = q->isOpen() && q->recordCount() > 0;
     if (found)
-        *out = customerFrom(*q, 0);
+        *out = customerRecord().read(*q, 0);
     q->close();
     return found;
 }
@@ -321,17 +263,9 @@ bool readCustomer(TBaseDbMrg *p, const QString &guid, TModelcustomer *out)
 bool insertRow(TBaseDbMrg *p, const TModelcustomer &v)
 {
     const QString now = p->dialect().now();
-    const QString sql = QStringLiteral(
-        "INSERT INTO Customer (CustomerGUID, CompanyName, Homepage, Address, LinkMan, Phone, Fax, Bank, BankCount, "
-        "CompanyCode, PrimaryBusiness, CustomerLevel, Postcode, Introduction, Remark, CustomerType, IsSecrecy, "
-        "AddUserID, AddUserName, CreateTime, UpdateTime, UpdateUserid) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, %1, ?)")
-                            .arg(now);
-    const QVariantList params{v.CustomerGuid, v.CompanyName, v.Homepage, v.Address, v.LinkMan, v.Phone, v.Fax,
-                              v.Bank, v.BankCount, v.CompanyCode, v.PrimaryBusiness, v.CustomerLevel, v.Postcode,
-                              v.Introduction, v.Remark, v.CustomerType, v.IsSecrecy, v.AddUserID, v.AddUserName,
-                              v.UpdateUserid};
-    return p->ExecAnSql(sql, params) == 1;
+    const Store::Statement s = customerRecord().insert(
+        v, {}, {{QStringLiteral("CreateTime"), now}, {QStringLiteral("UpdateTime"), now}});
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 // Inserts a partner whose code is known to be free; fills key and times.
@@ -351,7 +285,7 @@ bool insertCustomer(TBaseDbMrg *p, TModelcustomer &v)
 // The record as AddCustomer writes it.
 TModelcustomer newPartner(const TModelcustomer &value)
 {
-    TModelcustomer v = normalised(value);
+    TModelcustomer v = customerRecord().cleaned(value);
     if (v.CustomerGuid.isEmpty())
         v.CustomerGuid = NewGuid();
     v.AddUserID = CurrentUserID;
@@ -447,12 +381,13 @@ bool readBackKeys(TBaseDbMrg *p, TModelcustomerList &rows, const QList<int> &whi
                                            .arg(placeholders(part.size())),
                                        params);
         const bool ok = q->isOpen() && q->recordCount() == part.size();
+        const auto read = customerRecord().reader(*q);
         for (int r = 0; ok && r < q->recordCount(); ++r) {
-            const Store::Row v(*q, r);
-            TModelcustomer &row = rows[at.value(v.text(QStringLiteral("CustomerGUID")).toUpper())];
-            row.CustomerID = v.integer(QStringLiteral("CustomerID"));
-            row.CreateTime = v.dateTime(QStringLiteral("CreateTime"));
-            row.UpdateTime = v.dateTime(QStringLiteral("UpdateTime"));
+            const TModelcustomer v = read(r);
+            TModelcustomer &row = rows[at.value(v.CustomerGuid.toUpper())];
+            row.CustomerID = v.CustomerID;
+            row.CreateTime = v.CreateTime;
+            row.UpdateTime = v.UpdateTime;
         }
         q->close();
         if (!ok)
@@ -531,7 +466,7 @@ bool addPartners(TBaseDbMrg *p, TModelcustomerList &list, bool strict, int *adde
 
 bool updatePartner(TBaseDbMrg *p, TModelcustomer &value)
 {
-    TModelcustomer v = normalised(value);
+    TModelcustomer v = customerRecord().cleaned(value);
     if (v.CustomerGuid.isEmpty())
         return false;
     TModelcustomer stored;
@@ -547,16 +482,17 @@ bool updatePartner(TBaseDbMrg *p, TModelcustomer &value)
         if (codeCount(p, v.CustomerType, v.CompanyCode, v.CustomerGuid) != 0)
             return false;
     }
-    const QString sql = QStringLiteral(
-        "UPDATE Customer SET CompanyName = ?, Homepage = ?, Address = ?, LinkMan = ?, Phone = ?, Fax = ?, Bank = ?, "
-        "BankCount = ?, CompanyCode = ?, PrimaryBusiness = ?, CustomerLevel = ?, Postcode = ?, Introduction = ?, "
-        "Remark = ?, CustomerType = ?, UpdateTime = %1, UpdateUserid = ? "
-        "WHERE CustomerGUID = ? AND COALESCE(IsSecrecy, 0) <> 1")
-                            .arg(p->dialect().now());
-    const QVariantList params{v.CompanyName, v.Homepage, v.Address, v.LinkMan, v.Phone, v.Fax, v.Bank,
-                              v.BankCount, v.CompanyCode, v.PrimaryBusiness, v.CustomerLevel, v.Postcode,
-                              v.Introduction, v.Remark, v.CustomerType, CurrentUserID, v.CustomerGuid};
-    if (p->ExecAnSql(sql, params) != 1)
+    v.UpdateUserid = CurrentUserID;
+    static const QStringList columns{
+        QStringLiteral("CompanyName"), QStringLiteral("Homepage"), QStringLiteral("Address"),
+        QStringLiteral("LinkMan"), QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("Bank"),
+        QStringLiteral("BankCount"), QStringLiteral("CompanyCode"), QStringLiteral("PrimaryBusiness"),
+        QStringLiteral("CustomerLevel"), QStringLiteral("Postcode"), QStringLiteral("Introduction"),
+        QStringLiteral("Remark"), QStringLiteral("CustomerType"), QStringLiteral("UpdateUserid")};
+    const Store::Statement s =
+        customerRecord().update(v, columns, QStringLiteral("CustomerGUID = ? AND COALESCE(IsSecrecy, 0) <> 1"),
+                                {v.CustomerGuid}, {{QStringLiteral("UpdateTime"), p->dialect().now()}});
+    if (p->ExecAnSql(s.sql, s.params) != 1)
         return false;
     if (!readCustomer(p, v.CustomerGuid, &stored))
         return false;
@@ -586,16 +522,12 @@ bool deletePartner(TBaseDbMrg *p, const QString &guid, bool *gone)
 
 bool insertContacts(TBaseDbMrg *p, TModelCustomerManList &list)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO CustomerMan (CustomerGUID, CustomerContactGUID, Name, Position, Telephone, Mobile, Email, QQ, "
-        "Msn) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (TModelCustomerMan &item : list) {
-        TModelCustomerMan v = normalised(item);
+        TModelCustomerMan v = contactRecord().cleaned(item);
         if (v.CustomerContactGUID.isEmpty())
             v.CustomerContactGUID = NewGuid();
-        if (p->ExecAnSql(sql, {v.CustomerGUID, v.CustomerContactGUID, v.Name, v.Position, v.Telephone, v.Mobile,
-                               v.Email, v.QQ, v.Msn})
-            != 1)
+        const Store::Statement s = contactRecord().insert(v);
+        if (p->ExecAnSql(s.sql, s.params) != 1)
             return false;
         v.ContactID = int(p->LastInsertId(QStringLiteral("CustomerMan"), QStringLiteral("ContactID")));
         item = v;
@@ -710,10 +642,10 @@ TModelcustomer BllCustomer::GetCustomer(const QString &gid) const
     w.add(QStringLiteral("Customer.CustomerGUID = ?"), {guid});
     w.add(keyVisibility(QStringLiteral("Customer")));
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT %1 FROM Customer%2").arg(QLatin1String(kCustomerColumns), w.clause()), w.params);
+        QStringLiteral("SELECT %1 FROM Customer%2").arg(customerRecord().selectList(QStringLiteral("Customer")), w.clause()), w.params);
     TModelcustomer r;
     if (q->recordCount() > 0)
-        r = customerFrom(*q, 0);
+        r = customerRecord().read(*q, 0);
     q->close();
     return r;
 }
@@ -728,12 +660,12 @@ TModelcustomer BllCustomer::GetCustomerByCode(const QString &code, int CustomerT
     w.add(kindCond(CustomerType));
     w.add(kindVisibility(CustomerType));
     const QString sql = p->dialect().limited(QStringLiteral("SELECT %1 FROM Customer%2 ORDER BY Customer.CustomerID")
-                                                 .arg(QLatin1String(kCustomerColumns), w.clause()),
+                                                 .arg(customerRecord().selectList(QStringLiteral("Customer")), w.clause()),
                                              1);
     TPoolQuery *q = p->OpenDataset(sql, w.params);
     TModelcustomer r;
     if (q->recordCount() > 0)
-        r = customerFrom(*q, 0);
+        r = customerRecord().read(*q, 0);
     q->close();
     return r;
 }
@@ -753,11 +685,9 @@ TModelcustomerList BllCustomer::GetCusomers(const TCustomerCriteria &criteria, i
     const bool contact = !criteria.text.trimmed().isEmpty() && isContactField(criteria.field);
     const QString from = contact ? withFirstContact(p->dialect()) : QStringLiteral("Customer");
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY Customer.CustomerID")
-                                       .arg(QLatin1String(kCustomerColumns), from, w.clause()),
+                                       .arg(customerRecord().selectList(QStringLiteral("Customer")), from, w.clause()),
                                    w.params);
-    out.reserve(q->recordCount());
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << customerFrom(*q, i);
+    out = customerRecord().readAll(*q);
     q->close();
     return out;
 }
@@ -803,11 +733,9 @@ TModelCustomerManList BllCustomer::GetLinkManlist(const QString &guid) const
         w.add(QStringLiteral("CustomerMan.CustomerGUID = ?"), {g});
     w.add(partnerVisible(QStringLiteral("vc.CustomerGUID = CustomerMan.CustomerGUID")));
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM CustomerMan%2 ORDER BY CustomerMan.ContactID")
-                                       .arg(QLatin1String(kContactColumns), w.clause()),
+                                       .arg(contactRecord().selectList(QStringLiteral("CustomerMan")), w.clause()),
                                    w.params);
-    out.reserve(q->recordCount());
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << contactFrom(*q, i);
+    out = contactRecord().readAll(*q);
     q->close();
     return out;
 }
@@ -931,11 +859,9 @@ TModelCustomTraceList BllCustomer::GetTraces(int customerId) const
     w.add(QStringLiteral("CustomTrace.CustomerID = ?"), {customerId});
     w.add(partnerVisible(QStringLiteral("vc.CustomerID = CustomTrace.CustomerID")));
     TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM CustomTrace%2 ORDER BY CustomTrace.TraceID")
-                                       .arg(QLatin1String(kTraceColumns), w.clause()),
+                                       .arg(traceRecord().selectList(QStringLiteral("CustomTrace")), w.clause()),
                                    w.params);
-    out.reserve(q->recordCount());
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << traceFrom(*q, i);
+    out = traceRecord().readAll(*q);
     q->close();
     return out;
 }
@@ -949,10 +875,10 @@ TModelCustomTrace BllCustomer::GetTrace(int traceId) const
     w.add(QStringLiteral("CustomTrace.TraceID = ?"), {traceId});
     w.add(partnerVisible(QStringLiteral("vc.CustomerID = CustomTrace.CustomerID")));
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT %1 FROM CustomTrace%2").arg(QLatin1String(kTraceColumns), w.clause()), w.params);
+        QStringLiteral("SELECT %1 FROM CustomTrace%2").arg(traceRecord().selectList(QStringLiteral("CustomTrace")), w.clause()), w.params);
     TModelCustomTrace r;
     if (q->recordCount() > 0)
-        r = traceFrom(*q, 0);
+        r = traceRecord().read(*q, 0);
     q->close();
     return r;
 }
@@ -962,18 +888,16 @@ bool BllCustomer::AddTrace(TModelCustomTrace &value) const
     TBaseDbMrg *p = pool();
     if (!p)
         return false;
-    TModelCustomTrace v = value;
-    v.Title = line(v.Title);
-    v.Message = memo(v.Message);
-    v.Remark = memo(v.Remark);
+    TModelCustomTrace v = traceRecord().cleaned(value);
     v.AddUserid = CurrentUserID;
     v.AddUsername = line(CurrentUserName);
     return inBatch(p, [&] {
-        if (p->ExecAnSql(QStringLiteral("INSERT INTO CustomTrace (Title, Message, Remark, CustomerID, AddUserid, "
-                                        "AddUsername, TraceTime, CreateTime) VALUES (?, ?, ?, ?, ?, ?, ?, %1)")
-                             .arg(p->dialect().now()),
-                         {v.Title, v.Message, v.Remark, v.CustomerID, v.AddUserid, v.AddUsername, v.TraceTime})
-            != 1)
+        const Store::Statement s = traceRecord().insert(
+            v,
+            {QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Remark"), QStringLiteral("CustomerID"),
+             QStringLiteral("AddUserid"), QStringLiteral("AddUsername"), QStringLiteral("TraceTime")},
+            {{QStringLiteral("CreateTime"), p->dialect().now()}});
+        if (p->ExecAnSql(s.sql, s.params) != 1)
             return false;
         v.TraceID = int(p->LastInsertId(QStringLiteral("CustomTrace"), QStringLiteral("TraceID")));
         if (v.TraceID <= 0)
@@ -988,11 +912,15 @@ bool BllCustomer::UpdateTrace(const TModelCustomTrace &value) const
     TBaseDbMrg *p = pool();
     if (!p || value.TraceID <= 0)
         return false;
-    return p->ExecAnSql(QStringLiteral("UPDATE CustomTrace SET Title = ?, Message = ?, Remark = ?, TraceTime = ?, "
-                                       "AddUserid = ?, AddUsername = ? WHERE TraceID = ?"),
-                        {line(value.Title), memo(value.Message), memo(value.Remark), value.TraceTime, CurrentUserID,
-                         line(CurrentUserName), value.TraceID})
-           == 1;
+    TModelCustomTrace v = value;
+    v.AddUserid = CurrentUserID;
+    v.AddUsername = CurrentUserName;
+    const Store::Statement s =
+        traceRecord().update(v,
+                             {QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Remark"),
+                              QStringLiteral("TraceTime"), QStringLiteral("AddUserid"), QStringLiteral("AddUsername")},
+                             QStringLiteral("TraceID = ?"), {value.TraceID});
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 bool BllCustomer::DelTrace(int traceId) const
@@ -1008,14 +936,16 @@ bool BllCustomer::ChangeTrace(const TModelCustomTrace &value) const
     TBaseDbMrg *p = pool();
     if (!p || value.TraceID <= 0)
         return false;
-    QString sql = QStringLiteral("UPDATE CustomTrace SET Title = ?, Message = ?, Remark = ?, TraceTime = ? "
-                                 "WHERE TraceID = ?");
-    QVariantList params{line(value.Title), memo(value.Message), memo(value.Remark), value.TraceTime, value.TraceID};
+    QString where = QStringLiteral("TraceID = ?");
+    QVariantList params{value.TraceID};
     if (CurrentUserType != 1) {
-        sql += QStringLiteral(" AND AddUserid = ?");
+        where += QStringLiteral(" AND AddUserid = ?");
         params << CurrentUserID;
     }
-    return p->ExecAnSql(sql, params) == 1;
+    const Store::Statement s = traceRecord().update(
+        value, {QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("Remark"), QStringLiteral("TraceTime")},
+        where, params);
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 bool BllCustomer::RemoveTrace(int traceId) const

@@ -1,5 +1,7 @@
 #include "finance/bllbalance.h"
 
+#include "app/dialect.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "finance/financesql.h"
 
@@ -9,6 +11,25 @@ using namespace Store;
 
 namespace {
 const QString kTable = QStringLiteral("Balance");
+
+const Record<TModelBalance> &balanceRecord()
+{
+    using R = TModelBalance;
+    static const Record<R> r(kTable, {{"ID", &R::ID},
+                                      {"TradeDate", &R::TradeDate},
+                                      {"TradeAddress", &R::TradeAddress},
+                                      {"Recv", &R::Recv},
+                                      {"Pay", &R::Pay},
+                                      {"Balance", &R::Balance},
+                                      {"Userid", &R::Userid},
+                                      {"Username", &R::Username},
+                                      {"CreateTime", &R::CreateTime},
+                                      {"remark", &R::remark, Form::Memo}});
+    return r;
+}
+
+// The longest remark kept.
+constexpr int kRemarkLength = 5000;
 }
 
 bool BllBalance::AddBalance(TModelBalance &value) const
@@ -19,21 +40,15 @@ bool BllBalance::AddBalance(TModelBalance &value) const
     value.Userid = CurrentUserID;
     if (CurrentUserType != 1 || text(value.Username).isEmpty())
         value.Username = CurrentUserName;
-    QVariantList params{value.TradeDate.isValid() ? QVariant(value.TradeDate) : QVariant(QDateTime::currentDateTime()),
-                        column(kTable, QStringLiteral("TradeAddress"), value.TradeAddress),
-                        amount(value.Recv),
-                        amount(value.Pay),
-                        amount(value.Balance),
-                        value.Userid,
-                        column(kTable, QStringLiteral("Username"), value.Username),
-                        memo(value.remark, 5000)};
-    const QString time = FinanceSql::timeValue(value.CreateTime, p->dialect(), params);
+    TModelBalance row = value;
+    if (!row.TradeDate.isValid())
+        row.TradeDate = QDateTime::currentDateTime();
+    row.remark = memo(row.remark, kRemarkLength);
+    // Without a time of its own the entry gets the database's current time.
+    const Statement s =
+        balanceRecord().insert(row, {}, nowIfInvalid(QStringLiteral("CreateTime"), row.CreateTime, p->dialect()));
     return inBatch(p, [&] {
-        if (p->ExecAnSql(QStringLiteral("INSERT INTO Balance (TradeDate, TradeAddress, Recv, Pay, Balance, Userid, "
-                                        "Username, remark, CreateTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, %1)")
-                             .arg(time),
-                         params)
-            != 1)
+        if (p->ExecAnSql(s.sql, s.params) != 1)
             return false;
         value.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
         return value.ID > 0;

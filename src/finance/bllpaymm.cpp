@@ -1,5 +1,7 @@
 #include "finance/bllpaymm.h"
 
+#include "app/dialect.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "finance/financesql.h"
 #include "orders/bllinstockorder.h"
@@ -10,6 +12,25 @@ using namespace Store;
 
 namespace {
 const QString kTable = QStringLiteral("paymm");
+
+const Record<TModelPaymm> &paymentRecord()
+{
+    using R = TModelPaymm;
+    static const Record<R> r(kTable, {{"ID", &R::ID},
+                                      {"Provider", &R::Provider},
+                                      {"OrderCode", &R::OrderCode},
+                                      {"TotalAmount", &R::TotalAmount},
+                                      {"Userid", &R::Userid},
+                                      {"Username", &R::Username},
+                                      {"PayMethod", &R::PayMethod},
+                                      {"paycurrency", &R::paycurrency},
+                                      {"CreateTime", &R::CreateTime},
+                                      {"remark", &R::remark, Form::Memo},
+                                      {"Pmodel", &R::Pmodel},
+                                      {"Pquantity", &R::Pquantity},
+                                      {"PPrice", &R::PPrice}});
+    return r;
+}
 }
 
 bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loadedOrders, bool *changed) const
@@ -36,24 +57,10 @@ bool BllPaymm::AddPays(TModelPaymmList &rows, const QHash<QString, QString> &loa
             r.Userid = CurrentUserID;
             r.Username = CurrentUserName;
             r.OrderCode = column(kTable, QStringLiteral("OrderCode"), r.OrderCode);
-            QVariantList params{column(kTable, QStringLiteral("Pmodel"), r.Pmodel),
-                                amount(r.Pquantity),
-                                amount(r.PPrice),
-                                amount(r.TotalAmount),
-                                column(kTable, QStringLiteral("PayMethod"), r.PayMethod),
-                                column(kTable, QStringLiteral("paycurrency"), r.paycurrency),
-                                column(kTable, QStringLiteral("Provider"), r.Provider),
-                                columnMemo(kTable, QStringLiteral("remark"), r.remark),
-                                r.Userid,
-                                column(kTable, QStringLiteral("Username"), r.Username),
-                                r.OrderCode};
-            const QString time = FinanceSql::timeValue(r.CreateTime, p->dialect(), params);
-            if (p->ExecAnSql(QStringLiteral("INSERT INTO paymm (Pmodel, Pquantity, PPrice, TotalAmount, PayMethod, "
-                                            "paycurrency, Provider, remark, Userid, Username, OrderCode, CreateTime) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
-                                 .arg(time),
-                             params)
-                != 1)
+            // Without a time of its own the payment gets the database's current time.
+            const Statement s =
+                paymentRecord().insert(r, {}, nowIfInvalid(QStringLiteral("CreateTime"), r.CreateTime, p->dialect()));
+            if (p->ExecAnSql(s.sql, s.params) != 1)
                 return false;
             r.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
             if (r.ID <= 0)

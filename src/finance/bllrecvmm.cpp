@@ -1,5 +1,7 @@
 #include "finance/bllrecvmm.h"
 
+#include "app/dialect.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "app/storerules.h"
 #include "orders/bllsellorder.h"
@@ -11,20 +13,30 @@ using namespace Store;
 
 namespace {
 const QString kTable = QStringLiteral("recvmm");
-// The amount columns are 20 characters wide.
-constexpr int kAmountWidth = 20;
+
+// The three amounts are text columns: they are written as amountText().
+const Record<TModelRecvmm> &receiptRecord()
+{
+    using R = TModelRecvmm;
+    static const Record<R> r(kTable, {{"ID", &R::ID},
+                                      {"Customer", &R::Customer},
+                                      {"OrderCode", &R::OrderCode},
+                                      {"TotalAmount", &R::TotalAmount},
+                                      {"Recved", &R::Recved},
+                                      {"RecvMM", &R::RecvMM},
+                                      {"Userid", &R::Userid},
+                                      {"Username", &R::Username},
+                                      {"remark", &R::remark, Form::Memo},
+                                      {"CreateTime", &R::CreateTime},
+                                      {"PayMethod", &R::PayMethod},
+                                      {"paycurrency", &R::paycurrency}});
+    return r;
+}
 }
 
 QString BllRecvmm::AmountText(double value)
 {
-    QString s = QString::number(amount(value), 'f', 4);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return amountText(value);
 }
 
 bool BllRecvmm::AddRecv(TModelRecvmm &value) const
@@ -32,36 +44,20 @@ bool BllRecvmm::AddRecv(TModelRecvmm &value) const
     TBaseDbMrg *p = pool();
     if (!p)
         return false;
-    QStringList amounts;
-    for (double v : {value.TotalAmount, value.Recved, value.RecvMM}) {
-        if (!std::isfinite(v))
+    // An amount too long for its column is refused, never cut.
+    const int width = columnLength(kTable, QStringLiteral("TotalAmount"));
+    for (double v : {value.TotalAmount, value.Recved, value.RecvMM})
+        if (!std::isfinite(v) || amountText(v).size() > width)
             return false;
-        amounts << AmountText(v);
-        if (amounts.last().size() > kAmountWidth)
-            return false;
-    }
     if (value.Userid <= 0) {
         value.Userid = CurrentUserID;
         value.Username = CurrentUserName;
     }
-    QVariantList params{column(kTable, QStringLiteral("Customer"), value.Customer),
-                        column(kTable, QStringLiteral("OrderCode"), value.OrderCode),
-                        amounts.at(0),
-                        amounts.at(1),
-                        amounts.at(2),
-                        value.Userid,
-                        column(kTable, QStringLiteral("Username"), value.Username),
-                        columnMemo(kTable, QStringLiteral("remark"), value.remark),
-                        column(kTable, QStringLiteral("PayMethod"), value.PayMethod),
-                        column(kTable, QStringLiteral("paycurrency"), value.paycurrency)};
-    const QString time = FinanceSql::timeValue(value.CreateTime, p->dialect(), params);
+    // Without a time of its own the receipt gets the database's current time.
+    const Statement s =
+        receiptRecord().insert(value, {}, nowIfInvalid(QStringLiteral("CreateTime"), value.CreateTime, p->dialect()));
     return inBatch(p, [&] {
-        if (p->ExecAnSql(QStringLiteral("INSERT INTO recvmm (Customer, OrderCode, TotalAmount, Recved, RecvMM, "
-                                        "Userid, Username, remark, PayMethod, paycurrency, CreateTime) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
-                             .arg(time),
-                         params)
-            != 1)
+        if (p->ExecAnSql(s.sql, s.params) != 1)
             return false;
         value.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
         return value.ID > 0;

@@ -1,5 +1,7 @@
 #include "finance/bllstockld.h"
 
+#include "app/dialect.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "app/storerules.h"
 #include "finance/financesql.h"
@@ -14,9 +16,34 @@ namespace {
 
 const QString kTable = QStringLiteral("stockLD");
 
-QString col(const QString &name, const QString &value)
+const Record<TModelStockLD> &flowRecord()
 {
-    return column(kTable, name, value);
+    using R = TModelStockLD;
+    static const Record<R> r(kTable, {{"ID", &R::ID},
+                                      {"Pmodel", &R::Pmodel},
+                                      {"PProductor", &R::PProductor},
+                                      {"PPackage", &R::PPackage},
+                                      {"PProductDate", &R::PProductDate},
+                                      {"PUnit", &R::PUnit},
+                                      {"CompanyCode", &R::CompanyCode},
+                                      {"Packaging", &R::Packaging},
+                                      {"Marking", &R::Marking},
+                                      {"PQuantity", &R::PQuantity},
+                                      {"Pprice", &R::Pprice},
+                                      {"TotalCount", &R::TotalCount},
+                                      {"StoreLocation", &R::StoreLocation},
+                                      {"TargetLocation", &R::TargetLocation},
+                                      {"AddUserID", &R::AddUserID},
+                                      {"Description", &R::Description, Form::Memo},
+                                      {"Username", &R::Username},
+                                      {"Customer", &R::Customer},
+                                      {"Linkman", &R::Linkman},
+                                      {"Tel", &R::Tel},
+                                      {"Fax", &R::Fax},
+                                      {"Address", &R::Address},
+                                      {"DeliveryDate", &R::DeliveryDate},
+                                      {"CreateTime", &R::CreateTime}});
+    return r;
 }
 
 // The stock item a row moves: its identity at the location, quantity signed.
@@ -54,18 +81,8 @@ int itemAsLoaded(TBaseDbMrg *p, const TFlowSource &source)
                                                        "StoreLocation, CompanyCode, PQuantity FROM ic WHERE ICGUID = ?"),
                                         {source.icGuid});
     int same = q->isOpen() ? 0 : -1;
-    if (q->isOpen() && q->recordCount() > 0) {
-        const Row r(*q, 0);
-        TModelsimpleIC now;
-        now.PModel = r.text(QStringLiteral("PModel"));
-        now.PProductor = r.text(QStringLiteral("PProductor"));
-        now.PPackage = r.text(QStringLiteral("PPackage"));
-        now.PProductDate = r.text(QStringLiteral("PProductDate"));
-        now.StoreLocation = r.text(QStringLiteral("StoreLocation"));
-        now.CompanyCode = r.text(QStringLiteral("CompanyCode"));
-        now.PQuantity = r.amount(QStringLiteral("PQuantity"));
-        same = BllStockLD::ItemFingerprint(now) == source.fingerprint ? 1 : 0;
-    }
+    if (q->isOpen() && q->recordCount() > 0)
+        same = BllStockLD::ItemFingerprint(BllSimpleIC::FromRow(*q, 0)) == source.fingerprint ? 1 : 0;
     q->close();
     return same;
 }
@@ -131,39 +148,10 @@ bool BllStockLD::AddFlows(TModelStockLDList &rows, const std::function<bool(int)
             r.PQuantity = quantity;
             r.Pprice = amount(r.Pprice);
             r.TotalCount = amount(quantity * r.Pprice);
-            QVariantList params{col(QStringLiteral("Pmodel"), r.Pmodel),
-                                col(QStringLiteral("PProductor"), r.PProductor),
-                                col(QStringLiteral("PPackage"), r.PPackage),
-                                col(QStringLiteral("PProductDate"), r.PProductDate),
-                                col(QStringLiteral("PUnit"), r.PUnit),
-                                col(QStringLiteral("CompanyCode"), r.CompanyCode),
-                                col(QStringLiteral("Packaging"), r.Packaging),
-                                col(QStringLiteral("Marking"), r.Marking),
-                                r.PQuantity,
-                                r.Pprice,
-                                r.TotalCount,
-                                col(QStringLiteral("StoreLocation"), r.StoreLocation),
-                                col(QStringLiteral("TargetLocation"), r.TargetLocation),
-                                r.AddUserID,
-                                columnMemo(kTable, QStringLiteral("Description"), r.Description),
-                                col(QStringLiteral("Username"), r.Username),
-                                col(QStringLiteral("Customer"), r.Customer),
-                                col(QStringLiteral("Linkman"), r.Linkman),
-                                col(QStringLiteral("Tel"), r.Tel),
-                                col(QStringLiteral("Fax"), r.Fax),
-                                col(QStringLiteral("Address"), r.Address),
-                                r.DeliveryDate.isValid() ? QVariant(r.DeliveryDate)
-                                                         : QVariant(QMetaType(QMetaType::QDateTime))};
-            const QString time = FinanceSql::timeValue(r.CreateTime, p->dialect(), params);
-            if (p->ExecAnSql(QStringLiteral("INSERT INTO stockLD (Pmodel, PProductor, PPackage, PProductDate, PUnit, "
-                                            "CompanyCode, Packaging, Marking, PQuantity, Pprice, TotalCount, "
-                                            "StoreLocation, TargetLocation, AddUserID, Description, Username, "
-                                            "Customer, Linkman, Tel, Fax, Address, DeliveryDate, CreateTime) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                            "%1)")
-                                 .arg(time),
-                             params)
-                != 1)
+            // Without a time of its own the row gets the database's current time.
+            const Statement s =
+                flowRecord().insert(r, {}, nowIfInvalid(QStringLiteral("CreateTime"), r.CreateTime, p->dialect()));
+            if (p->ExecAnSql(s.sql, s.params) != 1)
                 return false;
             r.ID = int(p->LastInsertId(kTable, QStringLiteral("ID")));
             if (r.ID <= 0)

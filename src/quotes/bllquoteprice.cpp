@@ -2,6 +2,7 @@
 
 #include "accounts/bllnotice.h"
 #include "app/dialect.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "app/utils.h"
 
@@ -61,15 +62,50 @@ void setError(QString *error, const QString &text)
 constexpr int kLinesPerInsert = 40;     // 22 values each
 constexpr int kQuotesPerInsert = 100;   // 9 values each
 
-const char *const kLineColumns =
-    "INSERT INTO QuotePrice (QuotePriceGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, PMemo, "
-    "CompanyCode, Linkman, Phone, ExpectPrice, QuotePrice, Remark, AddUserID, AddUserName, CreateTime, "
-    "UpdateUserID, UpdateTime, Finished, OrderLevel, huoqi, QuoteType) VALUES ";
-constexpr int kLineValues = 22;
-const char *const kQuoteColumns =
-    "INSERT INTO QuoteBao (QuotePriceGUID, BaoCmpCode, BaoLinkMan, BaoPhone, QuotePrice, AddTime, Remark, "
-    "AddUserID, AddUserName) VALUES ";
-constexpr int kQuoteValues = 9;
+const Record<TModelQuotePrice> &lineRecord()
+{
+    using R = TModelQuotePrice;
+    static const Record<R> r(kLines, {{"QuotePriceID", &R::QuotePriceID},
+                                      {"QuotePriceGUID", &R::QuotePriceGUID},
+                                      {"PModel", &R::PModel},
+                                      {"PProductor", &R::PProductor},
+                                      {"PProductDate", &R::PProductDate},
+                                      {"PPackage", &R::PPackage},
+                                      {"PQuantity", &R::PQuantity},
+                                      {"PMemo", &R::PMemo},
+                                      {"CompanyCode", &R::CompanyCode},
+                                      {"Linkman", &R::Linkman},
+                                      {"Phone", &R::Phone},
+                                      {"ExpectPrice", &R::ExpectPrice},
+                                      {"QuotePrice", &R::QuotePrice},
+                                      {"Remark", &R::Remark},
+                                      {"AddUserID", &R::AddUserID},
+                                      {"AddUserName", &R::AddUserName},
+                                      {"CreateTime", &R::CreateTime},
+                                      {"UpdateTime", &R::UpdateTime},
+                                      {"UpdateUserID", &R::UpdateUserID},
+                                      {"Finished", &R::Finished},
+                                      {"OrderLevel", &R::OrderLevel},
+                                      {"huoqi", &R::huoqi},
+                                      {"QuoteType", &R::QuoteType}});
+    return r;
+}
+
+const Record<TModelQuoteBao> &quoteRecord()
+{
+    using R = TModelQuoteBao;
+    static const Record<R> r(kQuotes, {{"BaoID", &R::BaoID},
+                                       {"QuotePriceGUID", &R::QuotePriceGUID},
+                                       {"BaoCmpCode", &R::BaoCmpCode},
+                                       {"BaoLinkMan", &R::BaoLinkMan},
+                                       {"BaoPhone", &R::BaoPhone},
+                                       {"QuotePrice", &R::QuotePrice},
+                                       {"AddTime", &R::AddTime},
+                                       {"Remark", &R::Remark},
+                                       {"AddUserID", &R::AddUserID},
+                                       {"AddUserName", &R::AddUserName}});
+    return r;
+}
 
 // Completes a line as it is stored at `now`: key, adder, responsible, times, Finished.
 void complete(TModelQuotePrice &v, const QDateTime &now, const TQuoteHandOver &handOver)
@@ -90,47 +126,31 @@ void complete(TModelQuotePrice &v, const QDateTime &now, const TQuoteHandOver &h
     v.PQuantity = amount(v.PQuantity);
 }
 
-QVariantList lineValues(const TModelQuotePrice &v)
-{
-    return {v.QuotePriceGUID, column(kLines, QStringLiteral("PModel"), v.PModel),
-            column(kLines, QStringLiteral("PProductor"), v.PProductor),
-            column(kLines, QStringLiteral("PProductDate"), v.PProductDate),
-            column(kLines, QStringLiteral("PPackage"), v.PPackage), v.PQuantity,
-            column(kLines, QStringLiteral("PMemo"), v.PMemo), column(kLines, QStringLiteral("CompanyCode"), v.CompanyCode),
-            column(kLines, QStringLiteral("Linkman"), v.Linkman), column(kLines, QStringLiteral("Phone"), v.Phone),
-            column(kLines, QStringLiteral("ExpectPrice"), v.ExpectPrice),
-            column(kLines, QStringLiteral("QuotePrice"), v.QuotePrice), column(kLines, QStringLiteral("Remark"), v.Remark),
-            v.AddUserID, column(kLines, QStringLiteral("AddUserName"), v.AddUserName), v.CreateTime, v.UpdateUserID,
-            v.UpdateTime, int(v.Finished), column(kLines, QStringLiteral("OrderLevel"), v.OrderLevel),
-            column(kLines, QStringLiteral("huoqi"), v.huoqi), int(v.QuoteType)};
-}
-
 // The first quote of a line: its quoting party and price, stamped with the line's UpdateTime.
-QVariantList firstQuoteValues(const TModelQuotePrice &v)
+TModelQuoteBao firstQuote(const TModelQuotePrice &v)
 {
-    return {v.QuotePriceGUID, column(kQuotes, QStringLiteral("BaoCmpCode"), v.BaoCmpCode),
-            column(kQuotes, QStringLiteral("BaoLinkMan"), v.BaoLinkMan),
-            column(kQuotes, QStringLiteral("BaoPhone"), v.BaoPhone),
-            column(kQuotes, QStringLiteral("QuotePrice"), v.QuotePrice), v.UpdateTime,
-            column(kQuotes, QStringLiteral("Remark"), v.Remark), v.AddUserID,
-            column(kQuotes, QStringLiteral("AddUserName"), v.AddUserName)};
+    TModelQuoteBao b;
+    b.QuotePriceGUID = v.QuotePriceGUID;
+    b.BaoCmpCode = v.BaoCmpCode;
+    b.BaoLinkMan = v.BaoLinkMan;
+    b.BaoPhone = v.BaoPhone;
+    b.QuotePrice = v.QuotePrice;
+    b.AddTime = v.UpdateTime;
+    b.Remark = v.Remark;
+    b.AddUserID = v.AddUserID;
+    b.AddUserName = v.AddUserName;
+    return b;
 }
 
-// Inserts the rows (each `width` values) with statements of at most `perInsert`
-// rows each; false unless every row was inserted.
-bool insertRows(TBaseDbMrg *p, const char *head, int width, int perInsert, const QList<QVariantList> &rows)
+// Inserts the rows with statements of at most `perInsert` rows each; false
+// unless every row was inserted.
+template <typename R>
+bool insertRows(TBaseDbMrg *p, const Record<R> &record, int perInsert, const QList<R> &rows)
 {
-    const QString tuple = QLatin1Char('(') + placeholders(width) + QLatin1Char(')');
     for (qsizetype at = 0; at < rows.size(); at += perInsert) {
-        const qsizetype n = qMin<qsizetype>(perInsert, rows.size() - at);
-        QString sql = QString::fromLatin1(head);
-        QVariantList params;
-        params.reserve(n * width);
-        for (qsizetype i = 0; i < n; ++i) {
-            sql += i ? QStringLiteral(", ") + tuple : tuple;
-            params << rows.at(at + i);
-        }
-        if (p->ExecAnSql(sql, params) != n)
+        const QList<R> part = rows.mid(at, perInsert);
+        const Statement s = record.insertMany(part);
+        if (p->ExecAnSql(s.sql, s.params) != part.size())
             return false;
     }
     return true;
@@ -140,15 +160,11 @@ bool insertRows(TBaseDbMrg *p, const char *head, int width, int perInsert, const
 // one notice each. The caller runs the transaction.
 bool insertLines(TBaseDbMrg *p, const TModelQuotePriceList &lines, const TQuoteHandOver &handOver)
 {
-    QList<QVariantList> lineRows, quoteRows;
-    lineRows.reserve(lines.size());
-    for (const TModelQuotePrice &v : lines) {
-        lineRows << lineValues(v);
+    TModelQuoteBaoList quotes;
+    for (const TModelQuotePrice &v : lines)
         if (v.Finished == 1)
-            quoteRows << firstQuoteValues(v);
-    }
-    if (!insertRows(p, kLineColumns, kLineValues, kLinesPerInsert, lineRows)
-        || !insertRows(p, kQuoteColumns, kQuoteValues, kQuotesPerInsert, quoteRows))
+            quotes << firstQuote(v);
+    if (!insertRows(p, lineRecord(), kLinesPerInsert, lines) || !insertRows(p, quoteRecord(), kQuotesPerInsert, quotes))
         return false;
     if (handOver.receiverId <= 0)
         return true;
@@ -256,23 +272,6 @@ Where whereOf(const SqlDialect &d, const TQuoteCriteria &c)
         w.add(QStringLiteral("1 = 0"));
     w.addIn(QStringLiteral("q.QuotePriceGUID"), guids);
     return w;
-}
-
-TModelQuoteBao quoteFromRow(const TPoolQuery &q, int row)
-{
-    const Row r(q, row);
-    TModelQuoteBao b;
-    b.BaoID = r.integer(QStringLiteral("BaoID"));
-    b.QuotePriceGUID = r.text(QStringLiteral("QuotePriceGUID"));
-    b.BaoCmpCode = r.text(QStringLiteral("BaoCmpCode"));
-    b.BaoLinkMan = r.text(QStringLiteral("BaoLinkMan"));
-    b.BaoPhone = r.text(QStringLiteral("BaoPhone"));
-    b.QuotePrice = r.text(QStringLiteral("QuotePrice"));
-    b.AddTime = r.dateTime(QStringLiteral("AddTime"));
-    b.Remark = r.text(QStringLiteral("Remark"));
-    b.AddUserID = r.integer(QStringLiteral("AddUserID"));
-    b.AddUserName = r.text(QStringLiteral("AddUserName"));
-    return b;
 }
 
 } // namespace
@@ -412,6 +411,17 @@ bool BllQuotePrice::AddAgainQuote(const QString &quotepriceguid, const QString &
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
+    TModelQuoteBao b;
+    b.QuotePriceGUID = guid;
+    b.BaoCmpCode = baocmpcode;
+    b.BaoLinkMan = baolinkman;
+    b.BaoPhone = baophone;
+    b.QuotePrice = quoteprice;
+    b.AddTime = now;
+    b.Remark = remark;
+    b.AddUserID = adduserid;
+    b.AddUserName = addusername;
+    const Statement insert = quoteRecord().insert(b);
     bool missing = false;
     const bool ok = inBatch(p, [&] {
         // The line first: it is locked for the rest of the unit, and a line
@@ -422,16 +432,7 @@ bool BllQuotePrice::AddAgainQuote(const QString &quotepriceguid, const QString &
         if (n == 0)
             missing = true;
         return n == 1
-               && p->ExecAnSql(QStringLiteral("INSERT INTO QuoteBao (QuotePriceGUID, BaoCmpCode, BaoLinkMan, BaoPhone, "
-                                              "QuotePrice, AddTime, Remark, AddUserID, AddUserName) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               {guid, column(kQuotes, QStringLiteral("BaoCmpCode"), baocmpcode),
-                                column(kQuotes, QStringLiteral("BaoLinkMan"), baolinkman),
-                                column(kQuotes, QStringLiteral("BaoPhone"), baophone),
-                                column(kQuotes, QStringLiteral("QuotePrice"), quoteprice), now,
-                                column(kQuotes, QStringLiteral("Remark"), remark), adduserid,
-                                column(kQuotes, QStringLiteral("AddUserName"), addusername)})
-                      == 1;
+               && p->ExecAnSql(insert.sql, insert.params) == 1;
     });
     if (!ok)
         setError(error, missing ? QStringLiteral("该询价记录已不存在") : QStringLiteral("写入数据库失败"));
@@ -555,38 +556,12 @@ TModelQuotePrice BllQuotePrice::GetQuotePrice(const QString &quotepriceguid) con
     const QString phone = contactExpr(QStringLiteral("Phone"), params);
     params << quotepriceguid.trimmed();
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT q.QuotePriceID, q.QuotePriceGUID, q.PModel, q.PProductor, q.PProductDate, q.PPackage, "
-                       "q.PQuantity, q.PMemo, q.CompanyCode, %1 AS Linkman, %2 AS Phone, q.ExpectPrice, q.QuotePrice, "
-                       "q.Remark, q.AddUserID, q.AddUserName, q.CreateTime, q.UpdateTime, q.UpdateUserID, q.Finished, "
-                       "q.OrderLevel, q.huoqi, q.QuoteType FROM QuotePrice q WHERE q.QuotePriceGUID = ?")
-            .arg(linkman, phone),
+        QStringLiteral("SELECT %1 FROM QuotePrice q WHERE q.QuotePriceGUID = ?")
+            .arg(lineRecord().selectList(QStringLiteral("q"),
+                                         {{QStringLiteral("Linkman"), linkman}, {QStringLiteral("Phone"), phone}})),
         params);
-    if (q->recordCount() > 0) {
-        const Row r(*q, 0);
-        v.QuotePriceID = r.integer(QStringLiteral("QuotePriceID"));
-        v.QuotePriceGUID = r.text(QStringLiteral("QuotePriceGUID"));
-        v.PModel = r.text(QStringLiteral("PModel"));
-        v.PProductor = r.text(QStringLiteral("PProductor"));
-        v.PProductDate = r.text(QStringLiteral("PProductDate"));
-        v.PPackage = r.text(QStringLiteral("PPackage"));
-        v.PQuantity = r.amount(QStringLiteral("PQuantity"));
-        v.PMemo = r.text(QStringLiteral("PMemo"));
-        v.CompanyCode = r.text(QStringLiteral("CompanyCode"));
-        v.Linkman = r.text(QStringLiteral("Linkman"));
-        v.Phone = r.text(QStringLiteral("Phone"));
-        v.ExpectPrice = r.text(QStringLiteral("ExpectPrice"));
-        v.QuotePrice = r.text(QStringLiteral("QuotePrice"));
-        v.Remark = r.text(QStringLiteral("Remark"));
-        v.AddUserID = r.integer(QStringLiteral("AddUserID"));
-        v.AddUserName = r.text(QStringLiteral("AddUserName"));
-        v.CreateTime = r.dateTime(QStringLiteral("CreateTime"));
-        v.UpdateTime = r.dateTime(QStringLiteral("UpdateTime"));
-        v.UpdateUserID = r.integer(QStringLiteral("UpdateUserID"));
-        v.Finished = qint16(r.integer(QStringLiteral("Finished")));
-        v.OrderLevel = r.text(QStringLiteral("OrderLevel"));
-        v.huoqi = r.text(QStringLiteral("huoqi"));
-        v.QuoteType = qint16(r.integer(QStringLiteral("QuoteType")));
-    }
+    if (q->recordCount() > 0)
+        v = lineRecord().read(*q, 0);
     q->close();
     return v;
 }
@@ -603,13 +578,12 @@ TModelQuoteBaoList BllQuotePrice::GetQuotes(const QString &quotepriceguid) const
     const QString phone = quoterExpr(QStringLiteral("BaoPhone"), false, params);
     params << quotepriceguid.trimmed();
     TPoolQuery *q = p->OpenDataset(
-        QStringLiteral("SELECT b.BaoID, b.QuotePriceGUID, %1 AS BaoCmpCode, %2 AS BaoLinkMan, %3 AS BaoPhone, "
-                       "b.QuotePrice, b.AddTime, b.Remark, b.AddUserID, b.AddUserName FROM QuoteBao b "
-                       "WHERE b.QuotePriceGUID = ? ORDER BY b.BaoID")
-            .arg(code, man, phone),
+        QStringLiteral("SELECT %1 FROM QuoteBao b WHERE b.QuotePriceGUID = ? ORDER BY b.BaoID")
+            .arg(quoteRecord().selectList(QStringLiteral("b"), {{QStringLiteral("BaoCmpCode"), code},
+                                                                 {QStringLiteral("BaoLinkMan"), man},
+                                                                 {QStringLiteral("BaoPhone"), phone}})),
         params);
-    for (int r = 0; r < q->recordCount(); ++r)
-        out << quoteFromRow(*q, r);
+    out = quoteRecord().readAll(*q);
     q->close();
     return out;
 }

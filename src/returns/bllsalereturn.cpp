@@ -4,6 +4,7 @@
 #include "app/dialect.h"
 #include "app/globals.h"
 #include "app/querypool.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "app/utils.h"
 #include "model/modelsellorder.h"
@@ -19,14 +20,30 @@ namespace {
 
 const QString kTable = QStringLiteral("SalesReturn");
 
-const char *const kSelect =
-    "SELECT SalesReturnID, SalesReturnGUID, CreateTime, PModel, PProductor, PPackage, PProductDate, Punit, "
-    "PQuantity, Pprice, Amount, TaxAmount, AddUserID, AddUserName, Remark, OrderCode, SalesOrderGUID, "
-    "SalesOrderDetailGUID, CompanyCode, CompanyName FROM SalesReturn";
-
-QString col(const char *column, const QString &value)
+const Store::Record<TModelSellReturn> &returnRecord()
 {
-    return Store::column(kTable, QLatin1String(column), value);
+    using R = TModelSellReturn;
+    static const Store::Record<R> r(kTable, {{"SalesReturnID", &R::SalesReturnID},
+                                             {"SalesReturnGUID", &R::SalesReturnGUID, Store::Form::Key},
+                                             {"CreateTime", &R::CreateTime},
+                                             {"PModel", &R::PModel},
+                                             {"PProductor", &R::PProductor},
+                                             {"PPackage", &R::PPackage},
+                                             {"PProductDate", &R::PProductDate},
+                                             {"Punit", &R::Punit},
+                                             {"PQuantity", &R::PQuantity},
+                                             {"Pprice", &R::Pprice},
+                                             {"Amount", &R::Amount},
+                                             {"TaxAmount", &R::TaxAmount},
+                                             {"AddUserID", &R::AddUserID},
+                                             {"AddUserName", &R::AddUserName},
+                                             {"Remark", &R::Remark, Store::Form::Memo},
+                                             {"OrderCode", &R::OrderCode},
+                                             {"SalesOrderGUID", &R::SalesOrderGUID, Store::Form::KeyOrNull},
+                                             {"SalesOrderDetailGUID", &R::SalesOrderDetailGUID, Store::Form::KeyOrNull},
+                                             {"CompanyCode", &R::CompanyCode},
+                                             {"CompanyName", &R::CompanyName}});
+    return r;
 }
 
 QString guidKey(const QString &guid)
@@ -34,78 +51,21 @@ QString guidKey(const QString &guid)
     return guid.trimmed().toUpper();
 }
 
-// A GUID as stored: NULL when blank.
-QVariant guidValue(const QString &guid)
-{
-    const QString g = guidKey(guid);
-    return g.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(g);
-}
-
+// The row as it is stored: a new key and time where none is given.
 TModelSellReturn normalised(const TModelSellReturn &v)
 {
-    TModelSellReturn r = v;
-    r.SalesReturnGUID = guidKey(v.SalesReturnGUID);
+    TModelSellReturn r = returnRecord().cleaned(v);
     if (r.SalesReturnGUID.isEmpty())
         r.SalesReturnGUID = NewGuid();
     if (!r.CreateTime.isValid())
         r.CreateTime = QDateTime::currentDateTime();
-    r.PModel = col("PModel", v.PModel);
-    r.PProductor = col("PProductor", v.PProductor);
-    r.PPackage = col("PPackage", v.PPackage);
-    r.PProductDate = col("PProductDate", v.PProductDate);
-    r.Punit = col("Punit", v.Punit);
-    r.PQuantity = amount(v.PQuantity);
-    r.Pprice = amount(v.Pprice);
-    r.Amount = amount(v.Amount);
-    r.TaxAmount = amount(v.TaxAmount);
-    r.AddUserName = col("AddUserName", v.AddUserName);
-    r.Remark = Store::columnMemo(kTable, QStringLiteral("Remark"), v.Remark);
-    r.OrderCode = col("OrderCode", v.OrderCode);
-    r.SalesOrderGUID = guidKey(v.SalesOrderGUID);
-    r.SalesOrderDetailGUID = guidKey(v.SalesOrderDetailGUID);
-    r.CompanyCode = col("CompanyCode", v.CompanyCode);
-    r.CompanyName = col("CompanyName", v.CompanyName);
     return r;
 }
 
 bool insert(TBaseDbMrg *p, const TModelSellReturn &r)
 {
-    return p->ExecAnSql(
-               QStringLiteral("INSERT INTO SalesReturn (SalesReturnGUID, CreateTime, PModel, PProductor, PPackage, "
-                              "PProductDate, PQuantity, Punit, Pprice, Amount, TaxAmount, AddUserID, AddUserName, "
-                              "Remark, OrderCode, SalesOrderGUID, SalesOrderDetailGUID, CompanyCode, CompanyName) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {r.SalesReturnGUID, r.CreateTime, r.PModel, r.PProductor, r.PPackage, r.PProductDate, r.PQuantity,
-                r.Punit, r.Pprice, r.Amount, r.TaxAmount, r.AddUserID, r.AddUserName, r.Remark, r.OrderCode,
-                guidValue(r.SalesOrderGUID), guidValue(r.SalesOrderDetailGUID), r.CompanyCode, r.CompanyName})
-           == 1;
-}
-
-TModelSellReturn rowOf(const TPoolQuery &q, int row)
-{
-    const Store::Row r(q, row);
-    TModelSellReturn v;
-    v.SalesReturnID = r.integer(QStringLiteral("SalesReturnID"));
-    v.SalesReturnGUID = r.text(QStringLiteral("SalesReturnGUID"));
-    v.CreateTime = r.dateTime(QStringLiteral("CreateTime"));
-    v.PModel = r.text(QStringLiteral("PModel"));
-    v.PProductor = r.text(QStringLiteral("PProductor"));
-    v.PPackage = r.text(QStringLiteral("PPackage"));
-    v.PProductDate = r.text(QStringLiteral("PProductDate"));
-    v.Punit = r.text(QStringLiteral("Punit"));
-    v.PQuantity = r.amount(QStringLiteral("PQuantity"));
-    v.Pprice = r.amount(QStringLiteral("Pprice"));
-    v.Amount = r.amount(QStringLiteral("Amount"));
-    v.TaxAmount = r.amount(QStringLiteral("TaxAmount"));
-    v.AddUserID = r.integer(QStringLiteral("AddUserID"));
-    v.AddUserName = r.text(QStringLiteral("AddUserName"));
-    v.Remark = r.text(QStringLiteral("Remark"));
-    v.OrderCode = r.text(QStringLiteral("OrderCode"));
-    v.SalesOrderGUID = r.text(QStringLiteral("SalesOrderGUID"));
-    v.SalesOrderDetailGUID = r.text(QStringLiteral("SalesOrderDetailGUID"));
-    v.CompanyCode = r.text(QStringLiteral("CompanyCode"));
-    v.CompanyName = r.text(QStringLiteral("CompanyName"));
-    return v;
+    const Store::Statement s = returnRecord().insert(r);
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 void addEquals(Store::Where &w, const QString &column, const QString &text)
@@ -195,11 +155,10 @@ TModelSellReturnList BLLsaleReturn::Getlist(const TSellReturnCriteria &c) const
         w.add(QStringLiteral("SalesOrderDetailGUID = ?"), {guidKey(c.detailGuid)});
     if (c.positiveOnly)
         w.add(QStringLiteral("PQuantity > 0"));
-    TPoolQuery *q = p->OpenDataset(QLatin1String(kSelect) + w.clause()
-                                       + QStringLiteral(" ORDER BY CreateTime, SalesReturnID"),
+    TPoolQuery *q = p->OpenDataset(QStringLiteral("SELECT %1 FROM SalesReturn%2 ORDER BY CreateTime, SalesReturnID")
+                                       .arg(returnRecord().selectList(), w.clause()),
                                    w.params);
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << rowOf(*q, i);
+    out = returnRecord().readAll(*q);
     q->close();
     return out;
 }

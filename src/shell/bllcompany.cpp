@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "app/record.h"
 #include "app/store.h"
 
 #include <QFile>
@@ -19,6 +20,30 @@ QString trimEnd(const QString &s)
     return s.left(n);
 }
 
+// The settings of the sales documents are written as typed, without
+// trailing blanks; the profile cleaned and cut to its columns. The logo is
+// read and written on its own.
+const Store::Record<TModelCompany> &companyRecord()
+{
+    using R = TModelCompany;
+    using Store::Form;
+    static const Store::Record<R> r(QStringLiteral("Companys"), {{"CompanyID", &R::CompanyID},
+                                                                {"CompanyEngName", &R::CompanyEngName, Form::Raw},
+                                                                {"Linkman", &R::Linkman, Form::Raw},
+                                                                {"Postcode", &R::Postcode, Form::Raw},
+                                                                {"MysellSign", &R::MysellSign, Form::Raw},
+                                                                {"SELLFOOT", &R::SELLFOOT, Form::Raw},
+                                                                {"SELLDISPLINE", &R::SELLDISPLINE, Form::Raw},
+                                                                {"CompanyName", &R::CompanyName},
+                                                                {"CompanyCode", &R::CompanyCode},
+                                                                {"CompanyAddress", &R::CompanyAddress},
+                                                                {"CompanyTel", &R::CompanyTel},
+                                                                {"CompanyFax", &R::CompanyFax},
+                                                                {"CompanyEmail", &R::CompanyEmail},
+                                                                {"CompanyWeb", &R::CompanyWeb}});
+    return r;
+}
+
 // The key of the first row, 0 when there is none, -1 when the read failed.
 int firstCompanyId(TBaseDbMrg *p)
 {
@@ -30,6 +55,20 @@ int firstCompanyId(TBaseDbMrg *p)
     return open ? id : -1;
 }
 
+// Inserts the first row or updates it with the named columns of `value`.
+bool saveColumns(TBaseDbMrg *p, const TModelCompany &value, const QStringList &columns)
+{
+    return Store::inBatch(p, [&] {
+        const int id = firstCompanyId(p);
+        if (id < 0)
+            return false;
+        const Store::Statement s =
+            id == 0 ? companyRecord().insert(value, columns)
+                    : companyRecord().update(value, columns, QStringLiteral("CompanyID = ?"), {id});
+        return p->ExecAnSql(s.sql, s.params) == 1;
+    });
+}
+
 } // namespace
 
 std::optional<TModelCompany> BllCompany::GetCompany() const
@@ -38,31 +77,12 @@ std::optional<TModelCompany> BllCompany::GetCompany() const
     if (!p)
         return std::nullopt;
     TPoolQuery *q = p->OpenDataset(
-        p->dialect().limited(QStringLiteral("SELECT CompanyID, CompanyEngName, Linkman, Postcode, MysellSign, "
-                                            "SELLFOOT, SELLDISPLINE, CompanyName, CompanyCode, CompanyAddress, "
-                                            "CompanyTel, CompanyFax, CompanyEmail, CompanyWeb FROM Companys "
-                                            "ORDER BY CompanyID"),
-                             1),
+        p->dialect().limited(
+            QStringLiteral("SELECT %1 FROM Companys ORDER BY CompanyID").arg(companyRecord().selectList()), 1),
         QVariantList{});
     std::optional<TModelCompany> result;
-    if (q->recordCount() > 0) {
-        TModelCompany c;
-        c.CompanyID = Store::readInt(q->value(0));
-        c.CompanyEngName = Store::readText(q->value(1));
-        c.Linkman = Store::readText(q->value(2));
-        c.Postcode = Store::readText(q->value(3));
-        c.MysellSign = Store::readText(q->value(4));
-        c.SELLFOOT = Store::readText(q->value(5));
-        c.SELLDISPLINE = Store::readText(q->value(6));
-        c.CompanyName = Store::readText(q->value(7));
-        c.CompanyCode = Store::readText(q->value(8));
-        c.CompanyAddress = Store::readText(q->value(9));
-        c.CompanyTel = Store::readText(q->value(10));
-        c.CompanyFax = Store::readText(q->value(11));
-        c.CompanyEmail = Store::readText(q->value(12));
-        c.CompanyWeb = Store::readText(q->value(13));
-        result = c;
-    }
+    if (q->recordCount() > 0)
+        result = companyRecord().read(*q, 0);
     q->close();
     return result;
 }
@@ -72,25 +92,14 @@ bool BllCompany::SaveCompanyInfo(const TModelCompany &value, bool withProfile) c
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    const QVariantList values{trimEnd(value.CompanyEngName), trimEnd(value.Linkman), trimEnd(value.Postcode),
-                              trimEnd(value.MysellSign),     trimEnd(value.SELLFOOT), trimEnd(value.SELLDISPLINE)};
+    TModelCompany v = value;
+    for (QString *text : {&v.CompanyEngName, &v.Linkman, &v.Postcode, &v.MysellSign, &v.SELLFOOT, &v.SELLDISPLINE})
+        *text = trimEnd(*text);
     return Store::inBatch(p, [&] {
-        const int id = firstCompanyId(p);
-        if (id < 0)
-            return false;
-        bool saved;
-        if (id == 0) {
-            saved = p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyEngName, Linkman, Postcode, MysellSign, "
-                                                "SELLFOOT, SELLDISPLINE) VALUES (?, ?, ?, ?, ?, ?)"),
-                                 values) == 1;
-        } else {
-            QVariantList params = values;
-            params << id;
-            saved = p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyEngName = ?, Linkman = ?, Postcode = ?, "
-                                                "MysellSign = ?, SELLFOOT = ?, SELLDISPLINE = ? WHERE CompanyID = ?"),
-                                 params) == 1;
-        }
-        return saved && (!withProfile || SaveProfile(value));
+        return saveColumns(p, v,
+                           {QStringLiteral("CompanyEngName"), QStringLiteral("Linkman"), QStringLiteral("Postcode"),
+                            QStringLiteral("MysellSign"), QStringLiteral("SELLFOOT"), QStringLiteral("SELLDISPLINE")})
+               && (!withProfile || SaveProfile(value));
     });
 }
 
@@ -99,30 +108,10 @@ bool BllCompany::SaveProfile(const TModelCompany &value) const
     TBaseDbMrg *p = Store::pool();
     if (!p)
         return false;
-    const QString table = QStringLiteral("Companys");
-    const QVariantList values{Store::column(table, QStringLiteral("CompanyName"), value.CompanyName),
-                              Store::column(table, QStringLiteral("CompanyCode"), value.CompanyCode),
-                              Store::column(table, QStringLiteral("CompanyAddress"), value.CompanyAddress),
-                              Store::column(table, QStringLiteral("CompanyTel"), value.CompanyTel),
-                              Store::column(table, QStringLiteral("CompanyFax"), value.CompanyFax),
-                              Store::column(table, QStringLiteral("CompanyEmail"), value.CompanyEmail),
-                              Store::column(table, QStringLiteral("CompanyWeb"), value.CompanyWeb)};
-    return Store::inBatch(p, [&] {
-        const int id = firstCompanyId(p);
-        if (id < 0)
-            return false;
-        if (id == 0)
-            return p->ExecAnSql(QStringLiteral("INSERT INTO Companys (CompanyName, CompanyCode, CompanyAddress, "
-                                               "CompanyTel, CompanyFax, CompanyEmail, CompanyWeb) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                values) == 1;
-        QVariantList params = values;
-        params << id;
-        return p->ExecAnSql(QStringLiteral("UPDATE Companys SET CompanyName = ?, CompanyCode = ?, CompanyAddress = ?, "
-                                           "CompanyTel = ?, CompanyFax = ?, CompanyEmail = ?, CompanyWeb = ? "
-                                           "WHERE CompanyID = ?"),
-                            params) == 1;
-    });
+    return saveColumns(p, value,
+                       {QStringLiteral("CompanyName"), QStringLiteral("CompanyCode"), QStringLiteral("CompanyAddress"),
+                        QStringLiteral("CompanyTel"), QStringLiteral("CompanyFax"), QStringLiteral("CompanyEmail"),
+                        QStringLiteral("CompanyWeb")});
 }
 
 QByteArray BllCompany::GetLogo(bool *ok) const

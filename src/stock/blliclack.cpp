@@ -2,32 +2,43 @@
 
 #include "app/dialect.h"
 #include "app/utils.h"
+#include "app/record.h"
 #include "app/store.h"
 
 using namespace Store;
 
 namespace {
 
-// A text of IClack as written: trimmed and cut to its column.
-QString col(const char *column, const QString &value)
+const Record<TModelICLack> &lackRecord()
 {
-    return text(value, columnLength(QStringLiteral("IClack"), QLatin1String(column)));
+    using R = TModelICLack;
+    static const Record<R> r(QStringLiteral("IClack"), {{"LackID", &R::LackID},
+                                                        {"LackGuid", &R::LackGuid},
+                                                        {"PModel", &R::PModel},
+                                                        {"PProductor", &R::PProductor},
+                                                        {"PProductDate", &R::PProductDate},
+                                                        {"PPackage", &R::PPackage},
+                                                        {"PQuantity", &R::PQuantity},
+                                                        {"PCostPrice", &R::PCostPrice},
+                                                        {"Pprice", &R::Pprice},
+                                                        {"ExpectPrice", &R::ExpectPrice},
+                                                        {"QuotePrice", &R::QuotePrice},
+                                                        {"Packaging", &R::Packaging},
+                                                        {"Remark", &R::Remark},
+                                                        {"LackLevel", &R::LackLevel},
+                                                        {"CompanyCode", &R::CompanyCode},
+                                                        {"CompanyName", &R::CompanyName},
+                                                        {"Address", &R::Address},
+                                                        {"LinkMan", &R::LinkMan},
+                                                        {"Phone", &R::Phone},
+                                                        {"Fax", &R::Fax},
+                                                        {"AddUserid", &R::AddUserid},
+                                                        {"AddUsername", &R::AddUsername},
+                                                        {"CreateTime", &R::CreateTime},
+                                                        {"LackType", &R::LackType},
+                                                        {"ICGUID", &R::ICGUID}});
+    return r;
 }
-
-QVariantList valuesOf(const TModelICLack &v)
-{
-    return {col("PModel", v.PModel), col("PProductor", v.PProductor), col("PProductDate", v.PProductDate),
-            col("PPackage", v.PPackage), amount(v.PQuantity), amount(v.PCostPrice), amount(v.Pprice),
-            amount(v.ExpectPrice), amount(v.QuotePrice), col("Packaging", v.Packaging), col("Remark", v.Remark),
-            col("LackLevel", v.LackLevel), col("CompanyCode", v.CompanyCode), col("CompanyName", v.CompanyName),
-            col("Address", v.Address), col("LinkMan", v.LinkMan), col("Phone", v.Phone), col("Fax", v.Fax),
-            v.AddUserid, col("AddUsername", v.AddUsername)};
-}
-
-const char *const kColumns =
-    "LackID, LackGuid, PModel, PProductor, PProductDate, PPackage, PQuantity, PCostPrice, Pprice, "
-    "ExpectPrice, QuotePrice, Packaging, Remark, LackLevel, CompanyCode, CompanyName, Address, LinkMan, "
-    "Phone, Fax, AddUserid, AddUsername, CreateTime, LackType, ICGUID";
 
 std::optional<TModelICLack> first(TPoolQuery *q)
 {
@@ -42,34 +53,7 @@ std::optional<TModelICLack> first(TPoolQuery *q)
 
 TModelICLack BllICLack::FromRow(const TPoolQuery &q, int row)
 {
-    auto v = [&](const char *name) { return q.value(row, q.fieldIndex(QLatin1String(name))); };
-    TModelICLack r;
-    r.LackID = readInt(v("LackID"));
-    r.LackGuid = readText(v("LackGuid"));
-    r.PModel = readText(v("PModel"));
-    r.PProductor = readText(v("PProductor"));
-    r.PProductDate = readText(v("PProductDate"));
-    r.PPackage = readText(v("PPackage"));
-    r.PQuantity = readAmount(v("PQuantity"));
-    r.PCostPrice = readAmount(v("PCostPrice"));
-    r.Pprice = readAmount(v("Pprice"));
-    r.ExpectPrice = readAmount(v("ExpectPrice"));
-    r.QuotePrice = readAmount(v("QuotePrice"));
-    r.Packaging = readText(v("Packaging"));
-    r.Remark = readText(v("Remark"));
-    r.LackLevel = readText(v("LackLevel"));
-    r.CompanyCode = readText(v("CompanyCode"));
-    r.CompanyName = readText(v("CompanyName"));
-    r.Address = readText(v("Address"));
-    r.LinkMan = readText(v("LinkMan"));
-    r.Phone = readText(v("Phone"));
-    r.Fax = readText(v("Fax"));
-    r.AddUserid = readInt(v("AddUserid"));
-    r.AddUsername = readText(v("AddUsername"));
-    r.CreateTime = readDateTime(v("CreateTime"));
-    r.LackType = readInt(v("LackType"));
-    r.ICGUID = readText(v("ICGUID"));
-    return r;
+    return lackRecord().read(q, row);
 }
 
 bool BllICLack::Add(TModelICLack &value) const
@@ -81,21 +65,10 @@ bool BllICLack::Add(TModelICLack &value) const
         value.LackGuid = NewGuid();
     if (value.ICGUID.trimmed().isEmpty())
         value.ICGUID = NewGuid();
-    QVariantList params{value.LackGuid.trimmed()};
-    params << valuesOf(value);
-    QString created = p->dialect().now();
-    if (value.CreateTime.isValid()) {
-        created = QStringLiteral("?");
-        params << value.CreateTime;
-    }
-    params << value.LackType << value.ICGUID.trimmed();
-    const QString sql = QStringLiteral(
-        "INSERT INTO IClack (LackGuid, PModel, PProductor, PProductDate, PPackage, PQuantity, PCostPrice, Pprice, "
-        "ExpectPrice, QuotePrice, Packaging, Remark, LackLevel, CompanyCode, CompanyName, Address, LinkMan, Phone, "
-        "Fax, AddUserid, AddUsername, CreateTime, LackType, ICGUID) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?)")
-                            .arg(created);
-    return p->ExecAnSql(sql, params) == 1;
+    // Without a time of its own the record gets the database's current time.
+    const Statement s =
+        lackRecord().insert(value, {}, nowIfInvalid(QStringLiteral("CreateTime"), value.CreateTime, p->dialect()));
+    return p->ExecAnSql(s.sql, s.params) == 1;
 }
 
 bool BllICLack::Update(const TModelICLack &value) const
@@ -103,20 +76,19 @@ bool BllICLack::Update(const TModelICLack &value) const
     TBaseDbMrg *p = pool();
     if (!p || value.LackGuid.trimmed().isEmpty())
         return false;
-    QVariantList params = valuesOf(value);
-    QString created = QStringLiteral("CreateTime");
-    if (value.CreateTime.isValid()) {
-        created = QStringLiteral("?");
-        params << value.CreateTime;
-    }
-    params << value.LackGuid.trimmed();
-    const QString sql = QStringLiteral(
-        "UPDATE IClack SET PModel = ?, PProductor = ?, PProductDate = ?, PPackage = ?, PQuantity = ?, "
-        "PCostPrice = ?, Pprice = ?, ExpectPrice = ?, QuotePrice = ?, Packaging = ?, Remark = ?, LackLevel = ?, "
-        "CompanyCode = ?, CompanyName = ?, Address = ?, LinkMan = ?, Phone = ?, Fax = ?, AddUserid = ?, "
-        "AddUsername = ?, CreateTime = %1 WHERE LackGuid = ?")
-                            .arg(created);
-    return p->ExecAnSql(sql, params) > 0;
+    QStringList columns{QStringLiteral("PModel"),      QStringLiteral("PProductor"),  QStringLiteral("PProductDate"),
+                        QStringLiteral("PPackage"),    QStringLiteral("PQuantity"),   QStringLiteral("PCostPrice"),
+                        QStringLiteral("Pprice"),      QStringLiteral("ExpectPrice"), QStringLiteral("QuotePrice"),
+                        QStringLiteral("Packaging"),   QStringLiteral("Remark"),      QStringLiteral("LackLevel"),
+                        QStringLiteral("CompanyCode"), QStringLiteral("CompanyName"), QStringLiteral("Address"),
+                        QStringLiteral("LinkMan"),     QStringLiteral("Phone"),       QStringLiteral("Fax"),
+                        QStringLiteral("AddUserid"),   QStringLiteral("AddUsername")};
+    // Without a time the record keeps the one stored.
+    if (value.CreateTime.isValid())
+        columns << QStringLiteral("CreateTime");
+    const Statement s =
+        lackRecord().update(value, columns, QStringLiteral("LackGuid = ?"), {value.LackGuid.trimmed()});
+    return p->ExecAnSql(s.sql, s.params) > 0;
 }
 
 bool BllICLack::Del(const QString &Guid) const
@@ -133,7 +105,7 @@ std::optional<TModelICLack> BllICLack::Get(const QString &gid) const
     if (!p)
         return std::nullopt;
     return first(p->OpenDataset(
-        QStringLiteral("SELECT %1 FROM IClack WHERE LackGuid = ?").arg(QLatin1String(kColumns)), {gid.trimmed()}));
+        QStringLiteral("SELECT %1 FROM IClack WHERE LackGuid = ?").arg(lackRecord().selectList()), {gid.trimmed()}));
 }
 
 std::optional<TModelICLack> BllICLack::GetByICGUID(const QString &icguid) const
@@ -142,7 +114,7 @@ std::optional<TModelICLack> BllICLack::GetByICGUID(const QString &icguid) const
     if (!p)
         return std::nullopt;
     const QString sql = p->dialect().limited(
-        QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? ORDER BY CreateTime, LackID").arg(QLatin1String(kColumns)),
+        QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? ORDER BY CreateTime, LackID").arg(lackRecord().selectList()),
         1);
     return first(p->OpenDataset(sql, {icguid.trimmed()}));
 }
@@ -156,10 +128,9 @@ TModelICLackList BllICLack::GetOpenByICGUID(const QString &icguid) const
     TPoolQuery *q = p->OpenNamedDataset(
         QStringLiteral("StockLackOpen"),
         QStringLiteral("SELECT %1 FROM IClack WHERE ICGUID = ? AND PQuantity > 0 ORDER BY CreateTime, LackID")
-            .arg(QLatin1String(kColumns)),
+            .arg(lackRecord().selectList()),
         {icguid.trimmed()});
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << FromRow(*q, i);
+    out = lackRecord().readAll(*q);
     q->close();
     return out;
 }

@@ -1,20 +1,18 @@
 #include "bllsimpleic.h"
 
+#include "app/record.h"
 #include "app/store.h"
 
 #include "app/dialect.h"
 #include "app/schemadef.h"
 #include "app/utils.h"
 #include "blliclack.h"
-#include "app/store.h"
 
 using namespace Store;
 
 namespace {
 
-// Lengths the texts of ic are cut to before an insert or a rewrite.
-constexpr int kShort = 50;
-constexpr int kLong = 100;
+// New stock rows and rewrites cut the supplier code shorter than its column.
 constexpr int kCode = 30;
 
 const QStringList &searchColumns()
@@ -23,32 +21,40 @@ const QStringList &searchColumns()
     return cols;
 }
 
-const char *const kColumns =
-    "ICID, ICGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, PCostPrice, PPrice, PUnit, "
-    "StoreLocation, PMemo, CompanyCode, WarnQuantity, AddUserID, Description, Packaging, Marking, StockType, "
-    "CompanyID, UpdateTime, UpdateUserID, ReplaceModel";
+const Record<TModelsimpleIC> &icRecord()
+{
+    using R = TModelsimpleIC;
+    static const Record<R> r(QStringLiteral("ic"), {{"ICID", &R::ICID},
+                                                    {"ICGUID", &R::ICGUID},
+                                                    {"PModel", &R::PModel},
+                                                    {"PProductor", &R::PProductor},
+                                                    {"PProductDate", &R::PProductDate},
+                                                    {"PPackage", &R::PPackage},
+                                                    {"PQuantity", &R::PQuantity},
+                                                    {"PCostPrice", &R::PCostPrice},
+                                                    {"PPrice", &R::PPrice},
+                                                    {"PUnit", &R::Punit},
+                                                    {"StoreLocation", &R::StoreLocation},
+                                                    {"PMemo", &R::PMemo},
+                                                    {"CompanyCode", &R::CompanyCode},
+                                                    {"WarnQuantity", &R::WarnQuantity},
+                                                    {"AddUserID", &R::AddUserID},
+                                                    {"Description", &R::Description},
+                                                    {"Packaging", &R::Packaging},
+                                                    {"Marking", &R::Marking},
+                                                    {"StockType", &R::StockType, Use::ReadOnly},
+                                                    {"CompanyID", &R::CompanyID, Use::ReadOnly},
+                                                    {"UpdateTime", &R::UpdateTime},
+                                                    {"UpdateUserID", &R::UpdateUserID},
+                                                    {"ReplaceModel", &R::ReplaceModel}});
+    return r;
+}
 
 // The record as it is written: texts trimmed and cut, numbers to four decimals.
 TModelsimpleIC normalised(const TModelsimpleIC &v)
 {
-    TModelsimpleIC r = v;
-    r.ICGUID = v.ICGUID.trimmed();
-    r.PModel = text(v.PModel, kShort);
-    r.PProductor = text(v.PProductor, kShort);
-    r.PProductDate = text(v.PProductDate, kShort);
-    r.PPackage = text(v.PPackage, kShort);
-    r.StoreLocation = text(v.StoreLocation, kShort);
-    r.Marking = text(v.Marking, kShort);
-    r.Packaging = text(v.Packaging, kShort);
-    r.Punit = text(v.Punit, kShort);
-    r.ReplaceModel = text(v.ReplaceModel, kShort);
-    r.PMemo = text(v.PMemo, kLong);
-    r.Description = text(v.Description, kLong);
-    r.CompanyCode = text(v.CompanyCode, kCode);
-    r.PQuantity = amount(v.PQuantity);
-    r.PCostPrice = amount(v.PCostPrice);
-    r.PPrice = amount(v.PPrice);
-    r.WarnQuantity = amount(v.WarnQuantity);
+    TModelsimpleIC r = icRecord().cleaned(v);
+    r.CompanyCode = text(r.CompanyCode, kCode);
     return r;
 }
 
@@ -158,32 +164,7 @@ void TStockCriteria::setUpdateDays(const QDate &from, const QDate &to)
 
 TModelsimpleIC BllSimpleIC::FromRow(const TPoolQuery &q, int row)
 {
-    auto v = [&](const char *name) { return q.value(row, q.fieldIndex(QLatin1String(name))); };
-    TModelsimpleIC r;
-    r.ICID = readInt(v("ICID"));
-    r.ICGUID = readText(v("ICGUID"));
-    r.PModel = readText(v("PModel"));
-    r.PProductor = readText(v("PProductor"));
-    r.PPackage = readText(v("PPackage"));
-    r.PProductDate = readText(v("PProductDate"));
-    r.PQuantity = readAmount(v("PQuantity"));
-    r.Packaging = readText(v("Packaging"));
-    r.PCostPrice = readAmount(v("PCostPrice"));
-    r.PPrice = readAmount(v("PPrice"));
-    r.StoreLocation = readText(v("StoreLocation"));
-    r.Marking = readText(v("Marking"));
-    r.PMemo = readText(v("PMemo"));
-    r.Description = readText(v("Description"));
-    r.CompanyCode = readText(v("CompanyCode"));
-    r.Punit = readText(v("PUnit"));
-    r.WarnQuantity = readAmount(v("WarnQuantity"));
-    r.AddUserID = readInt(v("AddUserID"));
-    r.UpdateUserID = readInt(v("UpdateUserID"));
-    r.UpdateTime = readDateTime(v("UpdateTime"));
-    r.ReplaceModel = readText(v("ReplaceModel"));
-    r.StockType = readInt(v("StockType"));
-    r.CompanyID = readInt(v("CompanyID"));
-    return r;
+    return icRecord().read(q, row);
 }
 
 namespace {
@@ -196,7 +177,7 @@ bool findIdentity(TBaseDbMrg *p, const QStringList &keys, std::optional<TModelsi
 {
     static const char *const columns[] = {"PModel", "PProductor", "PPackage", "PProductDate", "StoreLocation",
                                           "CompanyCode"};
-    QString sql = QStringLiteral("SELECT %1 FROM ic WHERE 1 = 1").arg(QLatin1String(kColumns));
+    QString sql = QStringLiteral("SELECT %1 FROM ic WHERE 1 = 1").arg(icRecord().selectList());
     QVariantList params;
     for (int i = 0; i < 6; ++i) {
         const QString k = keys.value(i).trimmed();
@@ -221,7 +202,8 @@ bool readRow(TBaseDbMrg *p, const QString &icguid, int icid, TModelsimpleIC *row
     const bool byGuid = !icguid.isEmpty();
     TPoolQuery *q = p->OpenNamedDataset(
         byGuid ? QStringLiteral("StockRowByGuid") : QStringLiteral("StockRowById"),
-        QStringLiteral("SELECT %1 FROM ic WHERE %2 = ?").arg(QLatin1String(kColumns), byGuid ? QStringLiteral("ICGUID") : QStringLiteral("ICID")),
+        QStringLiteral("SELECT %1 FROM ic WHERE %2 = ?")
+            .arg(icRecord().selectList(), byGuid ? QStringLiteral("ICGUID") : QStringLiteral("ICID")),
         {byGuid ? QVariant(icguid) : QVariant(icid)});
     const bool found = q->isOpen() && q->recordCount() == 1;
     if (found)
@@ -249,7 +231,7 @@ namespace {
 // The key under which the items of a part number are locked.
 QString lockKey(const QString &model)
 {
-    return QStringLiteral("ic:") + text(model, kShort).toLower();
+    return QStringLiteral("ic:") + Store::column(QStringLiteral("ic"), QStringLiteral("PModel"), model).toLower();
 }
 
 bool lockKeys(TBaseDbMrg *p, const QStringList &keys)
@@ -361,17 +343,8 @@ bool BllSimpleIC::move(const QString &icguid, int icid, double addcount, TModels
 bool BllSimpleIC::insert(TModelsimpleIC &v) const
 {
     TBaseDbMrg *p = pool();
-    const QString sql = QStringLiteral(
-        "INSERT INTO ic (ICGUID, PModel, PProductor, PProductDate, PPackage, PQuantity, PCostPrice, PPrice, "
-        "StoreLocation, Marking, PMemo, Description, Packaging, CompanyCode, AddUserID, UpdateUserID, PUnit, "
-        "WarnQuantity, UpdateTime, ReplaceModel) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?)")
-                            .arg(p->dialect().now());
-    const QVariantList params{v.ICGUID, v.PModel, v.PProductor, v.PProductDate, v.PPackage, v.PQuantity,
-                              v.PCostPrice, v.PPrice, v.StoreLocation, v.Marking, v.PMemo, v.Description,
-                              v.Packaging, v.CompanyCode, v.AddUserID, v.UpdateUserID, v.Punit, v.WarnQuantity,
-                              v.ReplaceModel};
-    if (p->ExecAnSql(sql, params) != 1)
+    const Statement s = icRecord().insert(v, {}, {{QStringLiteral("UpdateTime"), p->dialect().now()}});
+    if (p->ExecAnSql(s.sql, s.params) != 1)
         return false;
     v.ICID = int(p->LastInsertId(QStringLiteral("ic"), QStringLiteral("ICID")));
     v.UpdateTime = QDateTime::currentDateTime();
@@ -462,25 +435,23 @@ bool BllSimpleIC::rewrite(const QString &keyColumn, const QVariant &key, const T
     return inBatch(p, [&] {
         if (!lockIdentity(v.PModel))
             return false;
-        QString sets = QStringLiteral(
-            "PModel = ?, PProductor = ?, PProductDate = ?, PPackage = ?, StoreLocation = ?, Marking = ?, "
-            "PMemo = ?, Description = ?, Packaging = ?, CompanyCode = ?, UpdateUserID = ?, UpdateTime = %1, "
-            "PUnit = ?, WarnQuantity = ?, ReplaceModel = ?")
-                           .arg(p->dialect().now());
-        QVariantList params{v.PModel, v.PProductor, v.PProductDate, v.PPackage, v.StoreLocation, v.Marking,
-                            v.PMemo, v.Description, v.Packaging, v.CompanyCode, CurrentUserID, v.Punit,
-                            v.WarnQuantity, v.ReplaceModel};
+        QStringList columns{QStringLiteral("PModel"),       QStringLiteral("PProductor"),
+                            QStringLiteral("PProductDate"), QStringLiteral("PPackage"),
+                            QStringLiteral("StoreLocation"), QStringLiteral("Marking"),
+                            QStringLiteral("PMemo"),        QStringLiteral("Description"),
+                            QStringLiteral("Packaging"),    QStringLiteral("CompanyCode"),
+                            QStringLiteral("UpdateUserID"), QStringLiteral("PUnit"),
+                            QStringLiteral("WarnQuantity"), QStringLiteral("ReplaceModel")};
         // A price the user may not change is left as it is stored.
-        if (!keepCost && HasDataPrivilege(QStringLiteral("1003"))) {
-            sets += QStringLiteral(", PCostPrice = ?");
-            params << v.PCostPrice;
-        }
-        if (!keepPrice && HasDataPrivilege(QStringLiteral("1004"))) {
-            sets += QStringLiteral(", PPrice = ?");
-            params << v.PPrice;
-        }
-        params << key;
-        if (p->ExecAnSql(QStringLiteral("UPDATE ic SET %1 WHERE %2 = ?").arg(sets, keyColumn), params) != 1)
+        if (!keepCost && HasDataPrivilege(QStringLiteral("1003")))
+            columns << QStringLiteral("PCostPrice");
+        if (!keepPrice && HasDataPrivilege(QStringLiteral("1004")))
+            columns << QStringLiteral("PPrice");
+        TModelsimpleIC row = v;
+        row.UpdateUserID = CurrentUserID;
+        const Statement s = icRecord().update(row, columns, keyColumn + QStringLiteral(" = ?"), {key},
+                                              {{QStringLiteral("UpdateTime"), p->dialect().now()}});
+        if (p->ExecAnSql(s.sql, s.params) != 1)
             return false;
         const double change = amount(v.PQuantity - amount(loadedQuantity));
         if (change == 0)
@@ -660,9 +631,7 @@ TModelsimpleICList BllSimpleIC::GetList(const TStockCriteria &criteria) const
     TPoolQuery *q = Qrystock(0, {}, criteria);
     if (!q)
         return out;
-    out.reserve(q->recordCount());
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << FromRow(*q, i);
+    out = icRecord().readAll(*q);
     q->close();
     return out;
 }

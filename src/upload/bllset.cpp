@@ -1,29 +1,36 @@
 #include "bllset.h"
 
 #include "app/schema.h"
+#include "app/record.h"
 #include "app/store.h"
+
+namespace {
+
+const Store::Record<TModelvirtualset> &settingRecord()
+{
+    using R = TModelvirtualset;
+    static const Store::Record<R> r(QStringLiteral("virtualset"), {{"ID", &R::ID},
+                                                                  {"QuantityType", &R::QuantityType},
+                                                                  {"QuantityAdd", &R::QuantityAdd},
+                                                                  {"CostPricetype", &R::CostPricetype},
+                                                                  {"Costpriceadd", &R::Costpriceadd},
+                                                                  {"ppricetype", &R::ppricetype},
+                                                                  {"ppriceadd", &R::ppriceadd}});
+    return r;
+}
+
+} // namespace
 
 bool bllSet::ReadVirtualStocksetting()
 {
     TBaseDbMrg *pool = Store::pool();
     if (!pool || !Schema::tableExists(*pool, QStringLiteral("virtualset")))
         return false;
-    TPoolQuery *q = pool->OpenDataset(
-        QStringLiteral("SELECT ID, QuantityType, QuantityAdd, CostPricetype, Costpriceadd, ppricetype, ppriceadd "
-                       "FROM virtualset ORDER BY ID"));
+    TPoolQuery *q =
+        pool->OpenDataset(QStringLiteral("SELECT %1 FROM virtualset ORDER BY ID").arg(settingRecord().selectList()));
     const bool found = q->isOpen() && !q->isEmpty();
-    if (found) {
-        const Store::Row r(*q, 0);
-        TModelvirtualset s;
-        s.ID = r.integer(QStringLiteral("ID"));
-        s.QuantityType = r.integer(QStringLiteral("QuantityType"));
-        s.QuantityAdd = r.integer(QStringLiteral("QuantityAdd"));
-        s.CostPricetype = r.integer(QStringLiteral("CostPricetype"));
-        s.Costpriceadd = r.integer(QStringLiteral("Costpriceadd"));
-        s.ppricetype = r.integer(QStringLiteral("ppricetype"));
-        s.ppriceadd = r.integer(QStringLiteral("ppriceadd"));
-        VirtualStockSetting = s;
-    }
+    if (found)
+        VirtualStockSetting = settingRecord().read(*q, 0);
     q->close();
     return found;
 }
@@ -31,13 +38,11 @@ bool bllSet::ReadVirtualStocksetting()
 bool bllSet::SaveVirtualStockSetting()
 {
     const TModelvirtualset &s = VirtualStockSetting;
-    const QVariantList values{s.QuantityType, s.QuantityAdd, s.CostPricetype, s.Costpriceadd, s.ppricetype,
-                              s.ppriceadd};
-    const QString update = QStringLiteral("UPDATE virtualset SET QuantityType = ?, QuantityAdd = ?, "
-                                          "CostPricetype = ?, Costpriceadd = ?, ppricetype = ?, ppriceadd = ?");
+    const Store::Statement update = settingRecord().update(s, {}, QString(), {});
+    const QVariantList &values = update.params;
     return Store::inBatch([&] {
         TBaseDbMrg *pool = Store::pool();
-        const int updated = pool->ExecAnSql(update, values);
+        const int updated = pool->ExecAnSql(update.sql, values);
         if (updated != 0)
             return updated > 0;
         // The row is gone: one statement puts it back unless another
@@ -50,6 +55,6 @@ bool bllSet::SaveVirtualStockSetting()
             values);
         if (inserted != 0)
             return inserted > 0;
-        return pool->ExecAnSql(update, values) > 0;
+        return pool->ExecAnSql(update.sql, values) > 0;
     });
 }
