@@ -207,35 +207,30 @@ QString lineKey(const TModelInstockOrderDetail &d)
 }
 
 // Purchase orders add stock; every line carries the order's supplier code.
-struct PurchaseKind {
-    using Header = TModelInstockOrder;
-    using Line = TModelInstockOrderDetail;
-    using Order = TModelInstockEx;
-    static constexpr QString Header::*Guid = &TModelInstockOrder::InStockGUID;
-    static constexpr QString Line::*LineGuid = &TModelInstockOrderDetail::InStockDetailGUID;
-    static constexpr QString Line::*Parent = &TModelInstockOrderDetail::InStockGUID;
+struct PurchaseKind : OrderTypes<TModelInstockOrder, TModelInstockOrderDetail, TModelInstockEx, &TModelInstockOrder::InStockGUID,
+                                 &TModelInstockOrderDetail::InStockDetailGUID, &TModelInstockOrderDetail::InStockGUID> {
     static constexpr bool carriesGoods = true;
 
     static const OrderKind &kind()
     {
-        static const OrderKind k{kHeader,
-                                 kLines,
-                                 kKey,
-                                 kLineKey,
-                                 QStringLiteral("InStockID"),
-                                 QStringLiteral("InStockDetailID"),
-                                 QLatin1String(kHeaderSelect),
-                                 QLatin1String(kLineSelect),
-                                 QStringLiteral("InStockOrder"),
-                                 +1,
-                                 {},
-                                 {QStringLiteral("PayAmount")},
-                                 QString(),
-                                 [] { return OrderNumber::PurchasePrefix; },
-                                 QStringLiteral("新增入库单完成"),
-                                 QStringLiteral("修改入库单完成"),
-                                 QStringLiteral("删除入库单完成,单号"),
-                                 0};
+        static const OrderKind k{.header = kHeader,
+                                 .lines = kLines,
+                                 .key = kKey,
+                                 .lineKey = kLineKey,
+                                 .id = QStringLiteral("InStockID"),
+                                 .lineId = QStringLiteral("InStockDetailID"),
+                                 .headerSelect = QLatin1String(kHeaderSelect),
+                                 .lineSelect = QLatin1String(kLineSelect),
+                                 .queryName = QStringLiteral("InStockOrder"),
+                                 .direction = +1,
+                                 .ownedElsewhere = {},
+                                 .relative = {QStringLiteral("PayAmount")},
+                                 .status = {},
+                                 .defaultPrefix = [] { return OrderNumber::PurchasePrefix; },
+                                 .addedTitle = QStringLiteral("新增入库单完成"),
+                                 .changedTitle = QStringLiteral("修改入库单完成"),
+                                 .deletedTitle = QStringLiteral("删除入库单完成,单号"),
+                                 .changeLogStatus = 0};
         return k;
     }
 

@@ -246,35 +246,30 @@ bool recomputeStatus(TBaseDbMrg *p, const QString &guid)
 
 // Sales orders take stock; the amount received and the receipt status belong
 // to the receipts.
-struct SalesKind {
-    using Header = TModelSellOrder;
-    using Line = TModelSellOrderDetail;
-    using Order = TModelSellOrderEx;
-    static constexpr QString Header::*Guid = &TModelSellOrder::SalesOrderGUID;
-    static constexpr QString Line::*LineGuid = &TModelSellOrderDetail::SalesOrderDetailGUID;
-    static constexpr QString Line::*Parent = &TModelSellOrderDetail::SalesOrderGUID;
+struct SalesKind : OrderTypes<TModelSellOrder, TModelSellOrderDetail, TModelSellOrderEx, &TModelSellOrder::SalesOrderGUID,
+                              &TModelSellOrderDetail::SalesOrderDetailGUID, &TModelSellOrderDetail::SalesOrderGUID> {
     static constexpr bool carriesGoods = false;
 
     static const OrderKind &kind()
     {
-        static const OrderKind k{kHeader,
-                                 kLines,
-                                 kKey,
-                                 kLineKey,
-                                 QStringLiteral("SalesOrderID"),
-                                 QStringLiteral("SalesOrderDetailID"),
-                                 QLatin1String(kHeaderSelect),
-                                 QLatin1String(kLineSelect),
-                                 QStringLiteral("SellOrder"),
-                                 -1,
-                                 {QStringLiteral("PayAmount"), QStringLiteral("PayStatus")},
-                                 {QStringLiteral("PayAmount"), QStringLiteral("NeedPay")},
-                                 QStringLiteral("PayStatus"),
-                                 [] { return SellOrderSign; },
-                                 QStringLiteral("新增销售单完成"),
-                                 QStringLiteral("修改销售单完成"),
-                                 QStringLiteral("删除销售单完成,单号"),
-                                 1};
+        static const OrderKind k{.header = kHeader,
+                                 .lines = kLines,
+                                 .key = kKey,
+                                 .lineKey = kLineKey,
+                                 .id = QStringLiteral("SalesOrderID"),
+                                 .lineId = QStringLiteral("SalesOrderDetailID"),
+                                 .headerSelect = QLatin1String(kHeaderSelect),
+                                 .lineSelect = QLatin1String(kLineSelect),
+                                 .queryName = QStringLiteral("SellOrder"),
+                                 .direction = -1,
+                                 .ownedElsewhere = {QStringLiteral("PayAmount"), QStringLiteral("PayStatus")},
+                                 .relative = {QStringLiteral("PayAmount"), QStringLiteral("NeedPay")},
+                                 .status = QStringLiteral("PayStatus"),
+                                 .defaultPrefix = [] { return SellOrderSign; },
+                                 .addedTitle = QStringLiteral("新增销售单完成"),
+                                 .changedTitle = QStringLiteral("修改销售单完成"),
+                                 .deletedTitle = QStringLiteral("删除销售单完成,单号"),
+                                 .changeLogStatus = 1};
         return k;
     }
 

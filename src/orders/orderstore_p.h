@@ -7,10 +7,10 @@
 // in, the columns that only receipts or payments change, log titles and the
 // default number prefix.
 //
-// A kind K provides:
+// A kind K provides (OrderTypes gives the first two lines):
 //   using Header, Line, Order (Header with its QList<Line> Stocks);
-//   static const OrderKind &kind();
 //   static constexpr QString Header::*Guid, Line::*LineGuid, Line::*Parent;
+//   static const OrderKind &kind();
 //   Header normalised(const Header &), Line normalised(const Line &);
 //   Columns columns(const Header &), Columns columns(const Line &);
 //   Header headerOf(const TPoolQuery &, int), Line lineOf(const TPoolQuery &, int);
@@ -47,6 +47,18 @@ struct OrderKind {
     QString (*defaultPrefix)() = nullptr;
     QString addedTitle, changedTitle, deletedTitle;
     int changeLogStatus = 0;
+};
+
+// The record types of a kind and their keys: the header's GUID, the line's
+// GUID and the line's reference to its header.
+template <typename H, typename L, typename O, QString H::*G, QString L::*LG, QString L::*P>
+struct OrderTypes {
+    using Header = H;
+    using Line = L;
+    using Order = O;
+    static constexpr QString H::*Guid = G;
+    static constexpr QString L::*LineGuid = LG;
+    static constexpr QString L::*Parent = P;
 };
 
 inline bool writeLog(const QString &title, const QString &newData, int type, int status)
