@@ -1,10 +1,6 @@
 #include "bllinstockorder.h"
 
-#include "accounts/blloperatelog.h"
-#include "app/globals.h"
-#include "orders/ordernumber.h"
-#include "orders/orderstock.h"
-#include "orders/orderunit_p.h"
+#include "orders/orderstore_p.h"
 
 using namespace OrderUnit;
 using Store::amount;
@@ -24,11 +20,6 @@ QString col(const char *column, const QString &value)
 QString lineCol(const char *column, const QString &value)
 {
     return Store::text(value, lengthOf(kLines, column));
-}
-
-QString prefixOf(const QString &prefix)
-{
-    return prefix.trimmed().isEmpty() ? OrderNumber::PurchasePrefix : prefix;
 }
 
 TModelInstockOrder normalised(const TModelInstockOrder &v)
@@ -130,11 +121,6 @@ Columns lineColumns(const TModelInstockOrderDetail &d)
             {kKey, d.InStockGUID}};
 }
 
-bool keptOnUpdate(const QString &column)
-{
-    return column == kKey || column == QLatin1String("WithoutStock");
-}
-
 const char *const kHeaderSelect =
     "SELECT InStockID, InStockGUID, OrderCode, CompanyCode, CompanyName, Linkman, Phone, Fax, Address, InStockDate, "
     "BuyerUserID, BuyerUserName, PayStatus, PayCurrency, PayMethod, PayAmount, TaxRate, ReceiveMan, CarriageAmount, "
@@ -205,33 +191,6 @@ TModelInstockOrderDetail lineOf(const TPoolQuery &q, int row)
     return d;
 }
 
-bool readOrder(TBaseDbMrg *p, const QString &where, const QVariant &key, TModelInstockEx *out, bool *found)
-{
-    *out = TModelInstockEx();
-    *found = false;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("InStockOrderBy") + where,
-                                        p->dialect().limited(QLatin1String(kHeaderSelect) + QStringLiteral(" WHERE ")
-                                                                 + where + QStringLiteral(" = ? ORDER BY InStockID"),
-                                                             1),
-                                        {key});
-    const bool ok = q->isOpen();
-    if (ok && q->recordCount() > 0) {
-        static_cast<TModelInstockOrder &>(*out) = headerOf(*q, 0);
-        *found = true;
-    }
-    q->close();
-    if (!ok || !*found)
-        return ok;
-    q = p->OpenNamedDataset(QStringLiteral("InStockOrderLines"),
-                            QLatin1String(kLineSelect) + QStringLiteral(" WHERE InStockGUID = ? ORDER BY InStockDetailID"),
-                            {out->InStockGUID});
-    const bool linesOk = q->isOpen();
-    for (int i = 0; i < q->recordCount(); ++i)
-        out->Stocks << lineOf(*q, i);
-    q->close();
-    return linesOk;
-}
-
 bool sameLine(const TModelInstockOrderDetail &a, const TModelInstockOrderDetail &b)
 {
     return a.PModel == b.PModel && a.PProductor == b.PProductor && a.PProductDate == b.PProductDate
@@ -247,46 +206,54 @@ QString lineKey(const TModelInstockOrderDetail &d)
     return guidKey(d.InStockDetailGUID);
 }
 
-// The order as a change compares it: header and lines as they are stored.
-QString fingerprintOf(const TModelInstockEx &o)
-{
-    QList<Columns> lines;
-    for (const TModelInstockOrderDetail &d : o.Stocks)
-        lines << lineColumns(normalised(d));
-    return fingerprint(headerColumns(normalised(o)), lines);
-}
+// Purchase orders add stock; every line carries the order's supplier code.
+struct PurchaseKind : OrderTypes<TModelInstockOrder, TModelInstockOrderDetail, TModelInstockEx, &TModelInstockOrder::InStockGUID,
+                                 &TModelInstockOrderDetail::InStockDetailGUID, &TModelInstockOrderDetail::InStockGUID> {
+    static constexpr bool carriesGoods = true;
 
-int lockHeader(TBaseDbMrg *p, const QString &guid)
-{
-    return p->ExecAnSql(QStringLiteral("UPDATE InStockOrder SET UpdateUserID = ?, UpdateTime = ? WHERE InStockGUID = ?"),
-                        {CurrentUserID, QDateTime::currentDateTime(), guid});
-}
-
-bool insertLines(TBaseDbMrg *p, const TModelInstockOrderDetailList &lines)
-{
-    QList<Columns> rows;
-    rows.reserve(lines.size());
-    for (const TModelInstockOrderDetail &d : lines)
-        rows << lineColumns(d);
-    return insertRows(p, kLines, rows);
-}
-
-bool writeLog(const QString &title, const QString &newData, int type, int status)
-{
-    return BllOperateLog().AddLog(title, QString(), newData, type, status);
-}
-
-// The lines as a unit stores them: keys unique, the header's key and
-// supplier code in every line.
-void prepareLines(TModelInstockEx &o)
-{
-    uniqueKeys(o.Stocks, [](TModelInstockOrderDetail &d) -> QString & { return d.InStockDetailGUID; });
-    for (TModelInstockOrderDetail &d : o.Stocks) {
-        d.InStockGUID = o.InStockGUID;
-        d.CompanyCode = o.CompanyCode;
-        d = normalised(d);
+    static const OrderKind &kind()
+    {
+        static const OrderKind k{.header = kHeader,
+                                 .lines = kLines,
+                                 .key = kKey,
+                                 .lineKey = kLineKey,
+                                 .id = QStringLiteral("InStockID"),
+                                 .lineId = QStringLiteral("InStockDetailID"),
+                                 .headerSelect = QLatin1String(kHeaderSelect),
+                                 .lineSelect = QLatin1String(kLineSelect),
+                                 .queryName = QStringLiteral("InStockOrder"),
+                                 .direction = +1,
+                                 .ownedElsewhere = {},
+                                 .relative = {QStringLiteral("PayAmount")},
+                                 .status = {},
+                                 .defaultPrefix = [] { return OrderNumber::PurchasePrefix; },
+                                 .addedTitle = QStringLiteral("新增入库单完成"),
+                                 .changedTitle = QStringLiteral("修改入库单完成"),
+                                 .deletedTitle = QStringLiteral("删除入库单完成,单号"),
+                                 .changeLogStatus = 0};
+        return k;
     }
-}
+
+    static Header normalised(const Header &h) { return ::normalised(h); }
+    static Line normalised(const Line &l) { return ::normalised(l); }
+    static Columns columns(const Header &h) { return headerColumns(h); }
+    static Columns columns(const Line &l) { return lineColumns(l); }
+    static Header headerOf(const TPoolQuery &q, int row) { return ::headerOf(q, row); }
+    static Line lineOf(const TPoolQuery &q, int row) { return ::lineOf(q, row); }
+
+    static void fillLine(const Header &h, Line &l) { l.CompanyCode = h.CompanyCode; }
+    static void settle(Order &, const Order *) {}
+    static QString describe(const Order &, const Order &) { return {}; }
+    // A line the window left as it was keeps its stored form (see mergeLines).
+    static QList<Line> linesToStore(const Order &was, const Order &now, const Order &stored)
+    {
+        return mergeLines(was.Stocks, now.Stocks, stored.Stocks, lineKey, sameLine);
+    }
+    static bool mayDelete(TBaseDbMrg *, const Order &, TOrderError &) { return true; }
+    static bool recompute(TBaseDbMrg *, const QString &) { return true; }
+};
+
+using Unit = OrderStore<PurchaseKind>;
 
 } // namespace
 
@@ -294,333 +261,112 @@ void prepareLines(TModelInstockEx &o)
 
 QString BllInStockOrder::GetMaxOrderNum(const QString &prefix, const QDate &day) const
 {
-    return OrderNumber::maxCode(kHeader, OrderNumber::dayKey(prefixOf(prefix), day));
+    return Unit::maxCode(prefix, day);
 }
 
 QString BllInStockOrder::NextOrderNum(const QString &prefix, const QDate &day) const
 {
-    const QString key = OrderNumber::dayKey(prefixOf(prefix), day);
-    return OrderNumber::next(key, OrderNumber::maxCode(kHeader, key));
+    return Unit::nextCode(prefix, day);
 }
 
 // ------------------------------------------------------------------ rows
 
 bool BllInStockOrder::AddMainOrder(const TModelInstockOrder &order) const
 {
-    TBaseDbMrg *p = Store::pool();
-    const TModelInstockOrder o = normalised(order);
-    if (!p || o.InStockGUID.isEmpty())
-        return false;
-    return insertRow(p, kHeader, headerColumns(o));
+    return Unit::addHeader(order);
 }
 
 bool BllInStockOrder::UpdateMainOrder(const TModelInstockOrder &order) const
 {
-    TBaseDbMrg *p = Store::pool();
-    const TModelInstockOrder o = normalised(order);
-    if (!p || o.InStockGUID.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &c : headerColumns(o)) {
-        if (keptOnUpdate(c.first))
-            continue;
-        sets << c.first + QStringLiteral(" = ?");
-        params << c.second;
-    }
-    return updateRow(p, kHeader, sets, params, kKey, o.InStockGUID) == 1;
+    return Unit::rewriteHeader(order);
 }
 
 bool BllInStockOrder::UpdateMainOrder(const TModelInstockOrder &order, const TModelInstockOrder &loaded) const
 {
-    TBaseDbMrg *p = Store::pool();
-    TModelInstockOrder o = normalised(order);
-    const TModelInstockOrder was = normalised(loaded);
-    if (!p || o.InStockGUID.isEmpty())
-        return false;
-    if (!o.UpdateTime.isValid())
-        o.UpdateTime = QDateTime::currentDateTime();
-    const Columns now = headerColumns(o);
-    const Columns before = headerColumns(was);
-    QStringList sets;
-    QVariantList params;
-    for (int i = 0; i < now.size(); ++i) {
-        const QString &name = now.at(i).first;
-        if (name == QLatin1String("UpdateTime") || name == QLatin1String("UpdateUserID")) {
-            sets << name + QStringLiteral(" = ?");
-            params << now.at(i).second;
-        } else if (now.at(i).second == before.at(i).second || keptOnUpdate(name)) {
-            continue;
-        } else if (name == QLatin1String("PayAmount")) {
-            sets << QStringLiteral("PayAmount = ROUND(COALESCE(PayAmount, 0) + ?, 4)");
-            params << amount(now.at(i).second.toDouble() - before.at(i).second.toDouble());
-        } else {
-            sets << name + QStringLiteral(" = ?");
-            params << now.at(i).second;
-        }
-    }
-    return updateRow(p, kHeader, sets, params, kKey, o.InStockGUID) == 1;
+    return Unit::updateHeader(order, loaded);
 }
 
 bool BllInStockOrder::DelMainOrder(const QString &Guid) const
 {
-    TBaseDbMrg *p = Store::pool();
-    return p && p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrder WHERE InStockGUID = ?"), {guidKey(Guid)}) > 0;
+    return Unit::deleteHeader(Guid);
 }
 
 bool BllInStockOrder::AddDetailOrder(const TModelInstockOrderDetail &detail) const
 {
-    TBaseDbMrg *p = Store::pool();
-    const TModelInstockOrderDetail d = normalised(detail);
-    if (!p || d.InStockDetailGUID.isEmpty() || d.InStockGUID.isEmpty())
-        return false;
-    return insertRow(p, kLines, lineColumns(d));
+    return Unit::addLine(detail);
 }
 
 bool BllInStockOrder::UpdateDetailOrder(const TModelInstockOrderDetail &Detail) const
 {
-    TBaseDbMrg *p = Store::pool();
-    const TModelInstockOrderDetail d = normalised(Detail);
-    if (!p || d.InStockDetailGUID.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &c : lineColumns(d)) {
-        if (c.first == kLineKey)
-            continue;
-        sets << c.first + QStringLiteral(" = ?");
-        params << c.second;
-    }
-    return updateRow(p, kLines, sets, params, kLineKey, d.InStockDetailGUID) == 1;
+    return Unit::rewriteLine(Detail);
 }
 
 bool BllInStockOrder::DelDetailOrder(const QString &detailGuid) const
 {
-    TBaseDbMrg *p = Store::pool();
-    return p
-           && p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrderDetail WHERE InStockDetailGUID = ?"), {guidKey(detailGuid)})
-                  > 0;
+    return Unit::deleteLine(detailGuid);
 }
 
 bool BllInStockOrder::DelDetailOrderByMainGuid(const QString &guid) const
 {
-    TBaseDbMrg *p = Store::pool();
-    return p && p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrderDetail WHERE InStockGUID = ?"), {guidKey(guid)}) > 0;
+    return Unit::deleteLines(guid);
 }
 
 TModelInstockOrderDetailList BllInStockOrder::GetDetailOrders(const QString &OrderGuid) const
 {
-    TModelInstockOrderDetailList out;
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return out;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("InStockOrderLines"),
-                                        QLatin1String(kLineSelect)
-                                            + QStringLiteral(" WHERE InStockGUID = ? ORDER BY InStockDetailID"),
-                                        {guidKey(OrderGuid)});
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << lineOf(*q, i);
-    q->close();
-    return out;
+    return Unit::linesOf(OrderGuid);
 }
 
 TModelInstockEx BllInStockOrder::GetOrder(const QString &OrderGuid) const
 {
-    TModelInstockEx o;
-    bool found = false;
-    if (TBaseDbMrg *p = Store::pool())
-        readOrder(p, kKey, guidKey(OrderGuid), &o, &found);
-    return o;
+    return Unit::orderOf(OrderGuid);
 }
 
 TModelInstockEx BllInStockOrder::GetOrderByCode(const QString &orderCode) const
 {
-    TModelInstockEx o;
-    bool found = false;
-    if (TBaseDbMrg *p = Store::pool())
-        readOrder(p, QStringLiteral("OrderCode"), orderCode.trimmed(), &o, &found);
-    return o;
+    return Unit::orderByCode(orderCode);
 }
 
 QString BllInStockOrder::Fingerprint(const QString &orderCode, bool lockFirst) const
 {
-    TBaseDbMrg *p = Store::pool();
-    TModelInstockEx o;
-    bool found = false;
-    if (!p || orderCode.trimmed().isEmpty() || !readOrder(p, QStringLiteral("OrderCode"), orderCode.trimmed(), &o, &found)
-        || !found)
-        return {};
-    if (lockFirst && (lockHeader(p, o.InStockGUID) != 1 || !readOrder(p, kKey, o.InStockGUID, &o, &found) || !found))
-        return {};
-    return fingerprintOf(o);
+    return Unit::fingerprintByCode(orderCode, lockFirst);
 }
 
 bool BllInStockOrder::AddOrder(TModelInstockEx &order) const
 {
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return false;
-    TModelInstockEx o = order;
-    static_cast<TModelInstockOrder &>(o) = normalised(order);
-    if (o.InStockGUID.isEmpty())
-        o.InStockGUID = NewGuid();
-    uniqueKeys(o.Stocks, [](TModelInstockOrderDetail &d) -> QString & { return d.InStockDetailGUID; });
-    for (TModelInstockOrderDetail &d : o.Stocks) {
-        d.InStockGUID = o.InStockGUID;
-        d = normalised(d);
-    }
-    const bool ok = Store::inBatch(p, [&] { return insertRow(p, kHeader, headerColumns(o)) && insertLines(p, o.Stocks); });
-    if (ok)
-        order = o;
-    return ok;
+    return Unit::addOrder(order);
 }
 
 bool BllInStockOrder::StartBatch() const
 {
-    TBaseDbMrg *p = Store::pool();
-    return p && p->StartBatch();
+    return Unit::startBatch();
 }
 
 bool BllInStockOrder::CommitBatch() const
 {
-    TBaseDbMrg *p = Store::pool();
-    return p && p->CommitBatch();
+    return Unit::commitBatch();
 }
 
 void BllInStockOrder::CancelBatch() const
 {
-    if (TBaseDbMrg *p = Store::pool())
-        p->CancelBatch();
+    Unit::cancelBatch();
 }
 
 // ------------------------------------------------------------------ units of work
 
 TOrderResult BllInStockOrder::SaveNewInStockOrder(TModelInstockEx &order, const TOrderSaveOptions &options) const
 {
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    if (order.Stocks.isEmpty())
-        return failedResult(TOrderError::NoLines);
-
-    TModelInstockEx o = order;
-    static_cast<TModelInstockOrder &>(o) = normalised(order);
-    const QDateTime now = QDateTime::currentDateTime();
-    if (o.InStockGUID.isEmpty())
-        o.InStockGUID = NewGuid();
-    if (!o.CreateTime.isValid())
-        o.CreateTime = now;
-    if (o.AddUserID == 0 && o.AddUserName.isEmpty()) {
-        o.AddUserID = CurrentUserID;
-        o.AddUserName = col("AddUserName", CurrentUserName);
-    }
-    o.UpdateTime = now;
-    o.UpdateUserID = CurrentUserID;
-    o.WithoutStock = options.moveStock ? 0 : 1;
-    prepareLines(o);
-    if (!options.autoNumber && o.OrderCode.isEmpty())
-        return failedResult(TOrderError::NoCode);
-
-    const QString dayKey = OrderNumber::dayKey(prefixOf(options.prefix), o.CreateTime.date());
-    const TOrderError error = saveNew(p, kHeader, dayKey, options, o.OrderCode, [&](bool report, bool &headerFailed) {
-        if (!insertRow(p, kHeader, headerColumns(o), report)) {
-            headerFailed = true;
-            return false;
-        }
-        if (options.moveStock) {
-            TStockMoves moves;
-            for (const TModelInstockOrderDetail &d : o.Stocks)
-                moves.add(d, +1);
-            if (!moves.apply())
-                return false;
-        }
-        if (!insertLines(p, o.Stocks))
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("新增入库单完成") + o.OrderCode, QString(), 1, 0);
-    });
-    if (error != TOrderError::None)
-        return failedResult(error, options.autoNumber ? QString() : o.OrderCode);
-    order = o;
-    return okResult(o.OrderCode);
+    return Unit::saveNew(order, options);
 }
 
 TOrderResult BllInStockOrder::SaveChangedInStockOrder(const TModelInstockEx &loaded, TModelInstockEx &changed,
                                                       const TOrderSaveOptions &options) const
 {
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    const QString guid = guidKey(loaded.InStockGUID);
-    if (guid.isEmpty())
-        return failedResult(TOrderError::NotFound);
-    if (changed.Stocks.isEmpty())
-        return failedResult(TOrderError::NoLines);
+    return Unit::saveChanged(loaded, changed, options);
+}
 
-    TModelInstockEx was = loaded;
-    static_cast<TModelInstockOrder &>(was) = normalised(loaded);
-    for (TModelInstockOrderDetail &d : was.Stocks)
-        d = normalised(d);
-    TModelInstockEx o = changed;
-    static_cast<TModelInstockOrder &>(o) = normalised(changed);
-    o.InStockGUID = guid;
-    o.CreateTime = was.CreateTime;
-    o.AddUserID = was.AddUserID;
-    o.AddUserName = was.AddUserName;
-    o.UpdateTime = QDateTime::currentDateTime();
-    o.UpdateUserID = CurrentUserID;
-    if (o.OrderCode.isEmpty())
-        o.OrderCode = was.OrderCode;
-    prepareLines(o);
-
-    TOrderError error = TOrderError::Database;
-    TModelInstockEx stored;
-    TModelInstockOrderDetailList lines;
-    const bool ok = Store::inBatch(p, [&] {
-        const int locked = lockHeader(p, guid);
-        if (locked != 1) {
-            if (locked == 0)
-                error = TOrderError::NotFound;
-            return false;
-        }
-        bool found = false;
-        if (!readOrder(p, kKey, guid, &stored, &found) || !found)
-            return false;
-        // A payment or another workstation changed the order since the
-        // window loaded it: the window's lines and amounts are stale.
-        if (fingerprintOf(stored) != fingerprintOf(was)) {
-            error = TOrderError::Changed;
-            return false;
-        }
-        o.WithoutStock = stored.WithoutStock;
-        lines = mergeLines(was.Stocks, o.Stocks, stored.Stocks, lineKey, sameLine);
-        if (!UpdateMainOrder(o, was))
-            return false;
-        if (!stored.WithoutStock) {
-            TStockMoves moves;
-            QHash<QString, const TModelInstockOrderDetail *> storedBy;
-            for (const TModelInstockOrderDetail &d : stored.Stocks) {
-                moves.add(d, -1);
-                storedBy.insert(lineKey(d), &d);
-            }
-            for (const TModelInstockOrderDetail &d : lines) {
-                moves.add(d, +1);
-                if (const TModelInstockOrderDetail *was = storedBy.value(lineKey(d)))
-                    moves.carry(*was, d);
-            }
-            if (!moves.apply())
-                return false;
-        }
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrderDetail WHERE InStockGUID = ?"), {guid}) < 0)
-            return false;
-        if (!insertLines(p, lines))
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("修改入库单完成") + o.OrderCode, QString(), 2, 0);
-    });
-    if (!ok)
-        return failedResult(error, stored.OrderCode);
-    o.Stocks = lines;
-    changed = o;
-    return okResult(o.OrderCode);
+TOrderResult BllInStockOrder::DeleteInStockOrder(const QString &guid, const TOrderSaveOptions &options) const
+{
+    return Unit::remove(guid, options);
 }
 
 bool BllInStockOrder::AddPayment(const QString &orderCode, double value, bool *missing) const
@@ -656,40 +402,4 @@ bool BllInStockOrder::AddPayment(const QString &orderCode, double value, bool *m
     if (missing)
         *missing = none;
     return ok && !none;
-}
-
-TOrderResult BllInStockOrder::DeleteInStockOrder(const QString &guid, const TOrderSaveOptions &options) const
-{
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    const QString key = guidKey(guid);
-    TOrderError error = TOrderError::Database;
-    TModelInstockEx stored;
-    const bool ok = Store::inBatch(p, [&] {
-        const int locked = key.isEmpty() ? 0 : lockHeader(p, key);
-        if (locked != 1) {
-            if (locked == 0)
-                error = TOrderError::NotFound;
-            return false;
-        }
-        bool found = false;
-        if (!readOrder(p, kKey, key, &stored, &found) || !found)
-            return false;
-        if (!stored.WithoutStock) {
-            TStockMoves moves;
-            for (const TModelInstockOrderDetail &d : stored.Stocks)
-                moves.add(d, -1);
-            if (!moves.apply())
-                return false;
-        }
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrderDetail WHERE InStockGUID = ?"), {key}) < 0)
-            return false;
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM InStockOrder WHERE InStockGUID = ?"), {key}) != 1)
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("删除入库单完成,单号") + stored.OrderCode, QString(), 3, 0);
-    });
-    if (!ok)
-        return failedResult(error, stored.OrderCode);
-    return okResult(stored.OrderCode);
 }

@@ -1,11 +1,7 @@
 #include "bllsellorder.h"
 
-#include "accounts/blloperatelog.h"
-#include "app/globals.h"
-#include "orders/ordernumber.h"
-#include "orders/orderstock.h"
+#include "orders/orderstore_p.h"
 #include "orders/ordertotals.h"
-#include "orders/orderunit_p.h"
 
 using namespace OrderUnit;
 using Store::amount;
@@ -144,14 +140,6 @@ Columns lineColumns(const TModelSellOrderDetail &d)
             {kKey, d.SalesOrderGUID}};
 }
 
-// Columns a header rewrite never touches: the key, what only receipts change
-// and the mark of an order saved without stock.
-bool keptOnUpdate(const QString &column)
-{
-    return column == kKey || column == QLatin1String("PayAmount") || column == QLatin1String("PayStatus")
-           || column == QLatin1String("WithoutStock");
-}
-
 const char *const kHeaderSelect =
     "SELECT SalesOrderID, SalesOrderGUID, OrderCode, CompanyCode, CompanyName, Linkman, Phone, Fax, Address, "
     "OrderDate, SalesStatus, SalesDate, ReleaseMethod, SalesUserID, SalesUserName, SalePart, Deliverdate, "
@@ -233,51 +221,6 @@ TModelSellOrderDetail lineOf(const TPoolQuery &q, int row)
     return d;
 }
 
-// Reads the order; false when a statement failed. found tells whether it exists.
-bool readOrder(TBaseDbMrg *p, const QString &where, const QVariant &key, TModelSellOrderEx *out, bool *found)
-{
-    *out = TModelSellOrderEx();
-    *found = false;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("SellOrderBy") + where,
-                                        p->dialect().limited(QLatin1String(kHeaderSelect) + QStringLiteral(" WHERE ")
-                                                                 + where + QStringLiteral(" = ? ORDER BY SalesOrderID"),
-                                                             1),
-                                        {key});
-    const bool ok = q->isOpen();
-    if (ok && q->recordCount() > 0) {
-        static_cast<TModelSellOrder &>(*out) = headerOf(*q, 0);
-        *found = true;
-    }
-    q->close();
-    if (!ok || !*found)
-        return ok;
-    q = p->OpenNamedDataset(QStringLiteral("SellOrderLines"),
-                            QLatin1String(kLineSelect) + QStringLiteral(" WHERE SalesOrderGUID = ? ORDER BY SalesOrderDetailID"),
-                            {out->SalesOrderGUID});
-    const bool linesOk = q->isOpen();
-    for (int i = 0; i < q->recordCount(); ++i)
-        out->Stocks << lineOf(*q, i);
-    q->close();
-    return linesOk;
-}
-
-// The order as a change compares it: header and lines as they are stored.
-QString fingerprintOf(const TModelSellOrderEx &o)
-{
-    QList<Columns> lines;
-    for (const TModelSellOrderDetail &d : o.Stocks)
-        lines << lineColumns(normalised(d));
-    return fingerprint(headerColumns(normalised(o)), lines);
-}
-
-// Locks the header row for the rest of the transaction (and records who
-// changes it). 1: locked, 0: no such order, -1: failed.
-int lockHeader(TBaseDbMrg *p, const QString &guid)
-{
-    return p->ExecAnSql(QStringLiteral("UPDATE SalesOrder SET UpdateUserID = ?, UpdateTime = ? WHERE SalesOrderGUID = ?"),
-                        {CurrentUserID, QDateTime::currentDateTime(), guid});
-}
-
 // Whether receipts were written for the order: 1 yes, 0 no, -1 failed.
 int receiptsOf(TBaseDbMrg *p, const QString &orderCode)
 {
@@ -301,392 +244,55 @@ bool recomputeStatus(TBaseDbMrg *p, const QString &guid)
            == 1;
 }
 
-bool insertLines(TBaseDbMrg *p, const TModelSellOrderDetailList &lines)
-{
-    QList<Columns> rows;
-    rows.reserve(lines.size());
-    for (const TModelSellOrderDetail &d : lines)
-        rows << lineColumns(d);
-    return insertRows(p, kLines, rows);
-}
+// Sales orders take stock; the amount received and the receipt status belong
+// to the receipts.
+struct SalesKind : OrderTypes<TModelSellOrder, TModelSellOrderDetail, TModelSellOrderEx, &TModelSellOrder::SalesOrderGUID,
+                              &TModelSellOrderDetail::SalesOrderDetailGUID, &TModelSellOrderDetail::SalesOrderGUID> {
+    static constexpr bool carriesGoods = false;
 
-bool writeLog(const QString &title, const QString &newData, int type, int status)
-{
-    return BllOperateLog().AddLog(title, QString(), newData, type, status);
-}
-
-
-} // namespace
-
-// ------------------------------------------------------------------ numbers
-
-QString BllSellOrder::GetMaxOrderNum(const QString &prefix, const QDate &day) const
-{
-    return OrderNumber::maxCode(kHeader, OrderNumber::dayKey(prefix.trimmed().isEmpty() ? SellOrderSign : prefix, day));
-}
-
-QString BllSellOrder::NextOrderNum(const QString &prefix, const QDate &day) const
-{
-    const QString key = OrderNumber::dayKey(prefix.trimmed().isEmpty() ? SellOrderSign : prefix, day);
-    return OrderNumber::next(key, OrderNumber::maxCode(kHeader, key));
-}
-
-// ------------------------------------------------------------------ rows
-
-bool BllSellOrder::AddMainOrder(const TModelSellOrder &order) const
-{
-    TBaseDbMrg *p = Store::pool();
-    const TModelSellOrder o = normalised(order);
-    if (!p || o.SalesOrderGUID.isEmpty())
-        return false;
-    return insertRow(p, kHeader, headerColumns(o));
-}
-
-bool BllSellOrder::UpdateMainOrder(const TModelSellOrder &order) const
-{
-    TBaseDbMrg *p = Store::pool();
-    const TModelSellOrder o = normalised(order);
-    if (!p || o.SalesOrderGUID.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &c : headerColumns(o)) {
-        if (keptOnUpdate(c.first))
-            continue;
-        sets << c.first + QStringLiteral(" = ?");
-        params << c.second;
+    static const OrderKind &kind()
+    {
+        static const OrderKind k{.header = kHeader,
+                                 .lines = kLines,
+                                 .key = kKey,
+                                 .lineKey = kLineKey,
+                                 .id = QStringLiteral("SalesOrderID"),
+                                 .lineId = QStringLiteral("SalesOrderDetailID"),
+                                 .headerSelect = QLatin1String(kHeaderSelect),
+                                 .lineSelect = QLatin1String(kLineSelect),
+                                 .queryName = QStringLiteral("SellOrder"),
+                                 .direction = -1,
+                                 .ownedElsewhere = {QStringLiteral("PayAmount"), QStringLiteral("PayStatus")},
+                                 .relative = {QStringLiteral("PayAmount"), QStringLiteral("NeedPay")},
+                                 .status = QStringLiteral("PayStatus"),
+                                 .defaultPrefix = [] { return SellOrderSign; },
+                                 .addedTitle = QStringLiteral("新增销售单完成"),
+                                 .changedTitle = QStringLiteral("修改销售单完成"),
+                                 .deletedTitle = QStringLiteral("删除销售单完成,单号"),
+                                 .changeLogStatus = 1};
+        return k;
     }
-    return Store::inBatch(p, [&] {
-        return updateRow(p, kHeader, sets, params, kKey, o.SalesOrderGUID) == 1 && recomputeStatus(p, o.SalesOrderGUID);
-    });
-}
 
-bool BllSellOrder::UpdateMainOrder(const TModelSellOrder &order, const TModelSellOrder &loaded) const
-{
-    TBaseDbMrg *p = Store::pool();
-    TModelSellOrder o = normalised(order);
-    const TModelSellOrder was = normalised(loaded);
-    if (!p || o.SalesOrderGUID.isEmpty())
-        return false;
-    if (!o.UpdateTime.isValid())
-        o.UpdateTime = QDateTime::currentDateTime();
-    const Columns now = headerColumns(o);
-    const Columns before = headerColumns(was);
-    QStringList sets;
-    QVariantList params;
-    bool payChanged = false;
-    for (int i = 0; i < now.size(); ++i) {
-        const QString &name = now.at(i).first;
-        if (name == QLatin1String("UpdateTime") || name == QLatin1String("UpdateUserID")) {
-            sets << name + QStringLiteral(" = ?");
-            params << now.at(i).second;
-            continue;
-        }
-        if (now.at(i).second == before.at(i).second)
-            continue;
-        if (name == QLatin1String("PayAmount") || name == QLatin1String("NeedPay")) {
-            // Receipts and returns change these meanwhile: only the window's
-            // own change is added.
-            sets << QStringLiteral("%1 = ROUND(COALESCE(%1, 0) + ?, 4)").arg(name);
-            params << amount(now.at(i).second.toDouble() - before.at(i).second.toDouble());
-            payChanged = true;
-        } else if (name == QLatin1String("PayStatus")) {
-            payChanged = true;
-        } else if (!keptOnUpdate(name)) {
-            sets << name + QStringLiteral(" = ?");
-            params << now.at(i).second;
-        }
+    static Header normalised(const Header &h) { return ::normalised(h); }
+    static Line normalised(const Line &l) { return ::normalised(l); }
+    static Columns columns(const Header &h) { return headerColumns(h); }
+    static Columns columns(const Line &l) { return lineColumns(l); }
+    static Header headerOf(const TPoolQuery &q, int row) { return ::headerOf(q, row); }
+    static Line lineOf(const TPoolQuery &q, int row) { return ::lineOf(q, row); }
+
+    static void fillLine(const Header &, Line &) {}
+    // The receivable is what the lines, freight and other charges come to;
+    // money received changes only through receipts.
+    static void settle(Order &o, const Order *was)
+    {
+        if (was)
+            o.PayAmount = was->PayAmount;
+        o.NeedPay = OrderTotals::receivable(o);
     }
-    return Store::inBatch(p, [&] {
-        if (updateRow(p, kHeader, sets, params, kKey, o.SalesOrderGUID) != 1)
-            return false;
-        return !payChanged || recomputeStatus(p, o.SalesOrderGUID);
-    });
-}
-
-bool BllSellOrder::DelMainOrder(const QString &Guid) const
-{
-    TBaseDbMrg *p = Store::pool();
-    return p && p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrder WHERE SalesOrderGUID = ?"), {guidKey(Guid)}) > 0;
-}
-
-bool BllSellOrder::AddDetailOrder(const TModelSellOrderDetail &detail) const
-{
-    TBaseDbMrg *p = Store::pool();
-    const TModelSellOrderDetail d = normalised(detail);
-    if (!p || d.SalesOrderDetailGUID.isEmpty() || d.SalesOrderGUID.isEmpty())
-        return false;
-    return insertRow(p, kLines, lineColumns(d));
-}
-
-bool BllSellOrder::UpdateDetailOrder(const TModelSellOrderDetail &Detail) const
-{
-    TBaseDbMrg *p = Store::pool();
-    const TModelSellOrderDetail d = normalised(Detail);
-    if (!p || d.SalesOrderDetailGUID.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &c : lineColumns(d)) {
-        if (c.first == kLineKey)
-            continue;
-        sets << c.first + QStringLiteral(" = ?");
-        params << c.second;
-    }
-    return updateRow(p, kLines, sets, params, kLineKey, d.SalesOrderDetailGUID) == 1;
-}
-
-bool BllSellOrder::DelDetailOrder(const QString &detailGuid) const
-{
-    TBaseDbMrg *p = Store::pool();
-    return p
-           && p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrderDetail WHERE SalesOrderDetailGUID = ?"), {guidKey(detailGuid)})
-                  > 0;
-}
-
-bool BllSellOrder::DelDetailOrderByMainGuid(const QString &guid) const
-{
-    TBaseDbMrg *p = Store::pool();
-    return p && p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrderDetail WHERE SalesOrderGUID = ?"), {guidKey(guid)}) > 0;
-}
-
-TModelSellOrderDetailList BllSellOrder::GetDetailOrders(const QString &OrderGuid) const
-{
-    TModelSellOrderDetailList out;
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return out;
-    TPoolQuery *q = p->OpenNamedDataset(QStringLiteral("SellOrderLines"),
-                                        QLatin1String(kLineSelect)
-                                            + QStringLiteral(" WHERE SalesOrderGUID = ? ORDER BY SalesOrderDetailID"),
-                                        {guidKey(OrderGuid)});
-    for (int i = 0; i < q->recordCount(); ++i)
-        out << lineOf(*q, i);
-    q->close();
-    return out;
-}
-
-TModelSellOrderEx BllSellOrder::GetOrder(const QString &OrderGuid) const
-{
-    TModelSellOrderEx o;
-    bool found = false;
-    if (TBaseDbMrg *p = Store::pool())
-        readOrder(p, kKey, guidKey(OrderGuid), &o, &found);
-    return o;
-}
-
-TModelSellOrderEx BllSellOrder::GetOrderByCode(const QString &orderCode) const
-{
-    TModelSellOrderEx o;
-    bool found = false;
-    if (TBaseDbMrg *p = Store::pool())
-        readOrder(p, QStringLiteral("OrderCode"), orderCode.trimmed(), &o, &found);
-    return o;
-}
-
-bool BllSellOrder::AddOrder(TModelSellOrderEx &order) const
-{
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return false;
-    TModelSellOrderEx o = order;
-    static_cast<TModelSellOrder &>(o) = normalised(order);
-    if (o.SalesOrderGUID.isEmpty())
-        o.SalesOrderGUID = NewGuid();
-    uniqueKeys(o.Stocks, [](TModelSellOrderDetail &d) -> QString & { return d.SalesOrderDetailGUID; });
-    for (TModelSellOrderDetail &d : o.Stocks) {
-        d.SalesOrderGUID = o.SalesOrderGUID;
-        d = normalised(d);
-    }
-    const bool ok = Store::inBatch(p, [&] { return insertRow(p, kHeader, headerColumns(o)) && insertLines(p, o.Stocks); });
-    if (ok)
-        order = o;
-    return ok;
-}
-
-bool BllSellOrder::StartBatch() const
-{
-    TBaseDbMrg *p = Store::pool();
-    return p && p->StartBatch();
-}
-
-bool BllSellOrder::CommitBatch() const
-{
-    TBaseDbMrg *p = Store::pool();
-    return p && p->CommitBatch();
-}
-
-void BllSellOrder::CancelBatch() const
-{
-    if (TBaseDbMrg *p = Store::pool())
-        p->CancelBatch();
-}
-
-// ------------------------------------------------------------------ units of work
-
-bool BllSellOrder::SaleReducesStock()
-{
-    return !HasDataPrivilege(DataRight::SaveSaleWithoutStock);
-}
-
-TOrderResult BllSellOrder::SaveNewSellOrder(TModelSellOrderEx &order, const TOrderSaveOptions &options) const
-{
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    if (order.Stocks.isEmpty())
-        return failedResult(TOrderError::NoLines);
-
-    TModelSellOrderEx o = order;
-    static_cast<TModelSellOrder &>(o) = normalised(order);
-    const QDateTime now = QDateTime::currentDateTime();
-    if (o.SalesOrderGUID.isEmpty())
-        o.SalesOrderGUID = NewGuid();
-    if (!o.CreateTime.isValid())
-        o.CreateTime = now;
-    if (o.AddUserID == 0 && o.AddUserName.isEmpty()) {
-        o.AddUserID = CurrentUserID;
-        o.AddUserName = col("AddUserName", CurrentUserName);
-    }
-    o.UpdateTime = now;
-    o.UpdateUserID = CurrentUserID;
-    o.WithoutStock = options.moveStock ? 0 : 1;
-    uniqueKeys(o.Stocks, [](TModelSellOrderDetail &d) -> QString & { return d.SalesOrderDetailGUID; });
-    for (TModelSellOrderDetail &d : o.Stocks) {
-        d.SalesOrderGUID = o.SalesOrderGUID;
-        d = normalised(d);
-    }
-    o.NeedPay = OrderTotals::receivable(o);
-    if (!options.autoNumber && o.OrderCode.isEmpty())
-        return failedResult(TOrderError::NoCode);
-
-    const QString dayKey =
-        OrderNumber::dayKey(options.prefix.trimmed().isEmpty() ? SellOrderSign : options.prefix, o.CreateTime.date());
-    const TOrderError error = saveNew(p, kHeader, dayKey, options, o.OrderCode, [&](bool report, bool &headerFailed) {
-        if (!insertRow(p, kHeader, headerColumns(o), report)) {
-            headerFailed = true;
-            return false;
-        }
-        // Stock first, so that a failing line rolls the movements back too.
-        if (options.moveStock) {
-            TStockMoves moves;
-            for (const TModelSellOrderDetail &d : o.Stocks)
-                moves.add(d, -1);
-            if (!moves.apply())
-                return false;
-        }
-        if (!insertLines(p, o.Stocks))
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("新增销售单完成") + o.OrderCode, QString(), 1, 0);
-    });
-    if (error != TOrderError::None)
-        return failedResult(error, options.autoNumber ? QString() : o.OrderCode);
-    order = o;
-    return okResult(o.OrderCode);
-}
-
-TOrderResult BllSellOrder::SaveChangedSellOrder(const TModelSellOrderEx &loaded, TModelSellOrderEx &changed,
-                                                const TOrderSaveOptions &options) const
-{
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    const QString guid = guidKey(loaded.SalesOrderGUID);
-    if (guid.isEmpty())
-        return failedResult(TOrderError::NotFound);
-    if (changed.Stocks.isEmpty())
-        return failedResult(TOrderError::NoLines);
-
-    TModelSellOrderEx was = loaded;
-    static_cast<TModelSellOrder &>(was) = normalised(loaded);
-    for (TModelSellOrderDetail &d : was.Stocks)
-        d = normalised(d);
-    TModelSellOrderEx o = changed;
-    static_cast<TModelSellOrder &>(o) = normalised(changed);
-    o.SalesOrderGUID = guid;
-    o.CreateTime = was.CreateTime;
-    o.AddUserID = was.AddUserID;
-    o.AddUserName = was.AddUserName;
-    o.UpdateTime = QDateTime::currentDateTime();
-    o.UpdateUserID = CurrentUserID;
-    uniqueKeys(o.Stocks, [](TModelSellOrderDetail &d) -> QString & { return d.SalesOrderDetailGUID; });
-    for (TModelSellOrderDetail &d : o.Stocks) {
-        d.SalesOrderGUID = guid;
-        d = normalised(d);
-    }
-    // Money received changes only through receipts; the receivable is what
-    // the lines, freight and other charges come to.
-    o.PayAmount = was.PayAmount;
-    o.NeedPay = OrderTotals::receivable(o);
-
-    if (o.OrderCode.isEmpty())
-        o.OrderCode = was.OrderCode;
-    // The description compares what the window loaded with what it sends.
-    const QString description = was.Comparelist(o);
-
-    TOrderError error = TOrderError::Database;
-    TModelSellOrderEx stored;
-    TModelSellOrderDetailList lines;
-    const bool ok = Store::inBatch(p, [&] {
-        const int locked = lockHeader(p, guid);
-        if (locked != 1) {
-            if (locked == 0)
-                error = TOrderError::NotFound;
-            return false;
-        }
-        bool found = false;
-        if (!readOrder(p, kKey, guid, &stored, &found) || !found)
-            return false;
-        // A return, a receipt or another workstation changed the order since
-        // the window loaded it: the window's lines and amounts are stale.
-        if (fingerprintOf(stored) != fingerprintOf(was)) {
-            error = TOrderError::Changed;
-            return false;
-        }
-        o.WithoutStock = stored.WithoutStock;
-        lines = o.Stocks;
-        if (!UpdateMainOrder(o, was))
-            return false;
-        if (!stored.WithoutStock) {
-            TStockMoves moves;
-            for (const TModelSellOrderDetail &d : stored.Stocks)
-                moves.add(d, +1);
-            for (const TModelSellOrderDetail &d : lines)
-                moves.add(d, -1);
-            if (!moves.apply())
-                return false;
-        }
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrderDetail WHERE SalesOrderGUID = ?"), {guid}) < 0)
-            return false;
-        if (!insertLines(p, lines))
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("修改销售单完成") + o.OrderCode, description, 2, 1);
-    });
-    if (!ok)
-        return failedResult(error, stored.OrderCode);
-    o.Stocks = lines;
-    changed = o;
-    return okResult(o.OrderCode, description);
-}
-
-TOrderResult BllSellOrder::DeleteSellOrder(const QString &guid, const TOrderSaveOptions &options) const
-{
-    TBaseDbMrg *p = Store::pool();
-    if (!p)
-        return failedResult(TOrderError::Database);
-    const QString key = guidKey(guid);
-    TOrderError error = TOrderError::Database;
-    TModelSellOrderEx stored;
-    const bool ok = Store::inBatch(p, [&] {
-        const int locked = key.isEmpty() ? 0 : lockHeader(p, key);
-        if (locked != 1) {
-            if (locked == 0)
-                error = TOrderError::NotFound;
-            return false;
-        }
-        bool found = false;
-        if (!readOrder(p, kKey, key, &stored, &found) || !found)
-            return false;
+    static QString describe(const Order &was, const Order &now) { return was.Comparelist(now); }
+    static QList<Line> linesToStore(const Order &, const Order &now, const Order &) { return now.Stocks; }
+    static bool mayDelete(TBaseDbMrg *p, const Order &stored, TOrderError &error)
+    {
         if (stored.SalesStatus == OrderCodes::Shipped && stored.PayStatus == OrderCodes::PaidFull) {
             error = TOrderError::Completed;
             return false;
@@ -699,22 +305,125 @@ TOrderResult BllSellOrder::DeleteSellOrder(const QString &guid, const TOrderSave
             error = TOrderError::HasReceipts;
             return false;
         }
-        if (!stored.WithoutStock) {
-            TStockMoves moves;
-            for (const TModelSellOrderDetail &d : stored.Stocks)
-                moves.add(d, +1);
-            if (!moves.apply())
-                return false;
-        }
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrderDetail WHERE SalesOrderGUID = ?"), {key}) < 0)
-            return false;
-        if (p->ExecAnSql(QStringLiteral("DELETE FROM SalesOrder WHERE SalesOrderGUID = ?"), {key}) != 1)
-            return false;
-        return !options.writeLog || writeLog(QStringLiteral("删除销售单完成,单号") + stored.OrderCode, QString(), 3, 0);
-    });
-    if (!ok)
-        return failedResult(error, stored.OrderCode);
-    return okResult(stored.OrderCode);
+        return true;
+    }
+    static bool recompute(TBaseDbMrg *p, const QString &guid) { return recomputeStatus(p, guid); }
+};
+
+using Unit = OrderStore<SalesKind>;
+
+} // namespace
+
+// ------------------------------------------------------------------ numbers
+
+QString BllSellOrder::GetMaxOrderNum(const QString &prefix, const QDate &day) const
+{
+    return Unit::maxCode(prefix, day);
+}
+
+QString BllSellOrder::NextOrderNum(const QString &prefix, const QDate &day) const
+{
+    return Unit::nextCode(prefix, day);
+}
+
+// ------------------------------------------------------------------ rows
+
+bool BllSellOrder::AddMainOrder(const TModelSellOrder &order) const
+{
+    return Unit::addHeader(order);
+}
+
+bool BllSellOrder::UpdateMainOrder(const TModelSellOrder &order) const
+{
+    return Unit::rewriteHeader(order);
+}
+
+bool BllSellOrder::UpdateMainOrder(const TModelSellOrder &order, const TModelSellOrder &loaded) const
+{
+    return Unit::updateHeader(order, loaded);
+}
+
+bool BllSellOrder::DelMainOrder(const QString &Guid) const
+{
+    return Unit::deleteHeader(Guid);
+}
+
+bool BllSellOrder::AddDetailOrder(const TModelSellOrderDetail &detail) const
+{
+    return Unit::addLine(detail);
+}
+
+bool BllSellOrder::UpdateDetailOrder(const TModelSellOrderDetail &Detail) const
+{
+    return Unit::rewriteLine(Detail);
+}
+
+bool BllSellOrder::DelDetailOrder(const QString &detailGuid) const
+{
+    return Unit::deleteLine(detailGuid);
+}
+
+bool BllSellOrder::DelDetailOrderByMainGuid(const QString &guid) const
+{
+    return Unit::deleteLines(guid);
+}
+
+TModelSellOrderDetailList BllSellOrder::GetDetailOrders(const QString &OrderGuid) const
+{
+    return Unit::linesOf(OrderGuid);
+}
+
+TModelSellOrderEx BllSellOrder::GetOrder(const QString &OrderGuid) const
+{
+    return Unit::orderOf(OrderGuid);
+}
+
+TModelSellOrderEx BllSellOrder::GetOrderByCode(const QString &orderCode) const
+{
+    return Unit::orderByCode(orderCode);
+}
+
+bool BllSellOrder::AddOrder(TModelSellOrderEx &order) const
+{
+    return Unit::addOrder(order);
+}
+
+bool BllSellOrder::StartBatch() const
+{
+    return Unit::startBatch();
+}
+
+bool BllSellOrder::CommitBatch() const
+{
+    return Unit::commitBatch();
+}
+
+void BllSellOrder::CancelBatch() const
+{
+    Unit::cancelBatch();
+}
+
+// ------------------------------------------------------------------ units of work
+
+bool BllSellOrder::SaleReducesStock()
+{
+    return !HasDataPrivilege(DataRight::SaveSaleWithoutStock);
+}
+
+TOrderResult BllSellOrder::SaveNewSellOrder(TModelSellOrderEx &order, const TOrderSaveOptions &options) const
+{
+    return Unit::saveNew(order, options);
+}
+
+TOrderResult BllSellOrder::SaveChangedSellOrder(const TModelSellOrderEx &loaded, TModelSellOrderEx &changed,
+                                                const TOrderSaveOptions &options) const
+{
+    return Unit::saveChanged(loaded, changed, options);
+}
+
+TOrderResult BllSellOrder::DeleteSellOrder(const QString &guid, const TOrderSaveOptions &options) const
+{
+    return Unit::remove(guid, options);
 }
 
 // ------------------------------------------------------------------ receipts

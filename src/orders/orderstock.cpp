@@ -21,18 +21,19 @@ QString identityKey(const TModelsimpleIC &v)
     return parts.join(QChar(0x1F)).toLower();
 }
 
-} // namespace
-
-TModelsimpleIC StockItemOf(const TModelSellOrderDetail &line)
+// What a line of either kind gives the stock item: identity, unit, prices
+// and quantity; model and memo are the kind's own.
+template <typename Line>
+TModelsimpleIC itemOf(const Line &line, const QString &model, const QString &memo)
 {
     TModelsimpleIC v;
-    v.PModel = line.stockModel();
+    v.PModel = model;
     v.PProductor = line.PProductor;
     v.PProductDate = line.PProductDate;
     v.PPackage = line.PPackage;
     v.StoreLocation = line.StoreLocation;
     v.CompanyCode = line.CompanyCode;
-    v.PMemo = line.PRemark;
+    v.PMemo = memo;
     v.Punit = line.Punit;
     v.PCostPrice = line.PCostPrice;
     v.PPrice = line.PPrice;
@@ -43,26 +44,19 @@ TModelsimpleIC StockItemOf(const TModelSellOrderDetail &line)
     return v;
 }
 
+} // namespace
+
+TModelsimpleIC StockItemOf(const TModelSellOrderDetail &line)
+{
+    return itemOf(line, line.stockModel(), line.PRemark);
+}
+
 TModelsimpleIC StockItemOf(const TModelInstockOrderDetail &line)
 {
-    TModelsimpleIC v;
-    v.PModel = line.PModel;
-    v.PProductor = line.PProductor;
-    v.PProductDate = line.PProductDate;
-    v.PPackage = line.PPackage;
-    v.StoreLocation = line.StoreLocation;
-    v.CompanyCode = line.CompanyCode;
-    v.PMemo = line.PMemo;
+    TModelsimpleIC v = itemOf(line, line.PModel, line.PMemo);
     v.Description = line.Description;
     v.Packaging = line.Packaging;
     v.Marking = line.Marking;
-    v.Punit = line.Punit;
-    v.PCostPrice = line.PCostPrice;
-    v.PPrice = line.PPrice;
-    v.PQuantity = line.PQuantity;
-    v.WarnQuantity = 0;
-    v.AddUserID = CurrentUserID;
-    v.UpdateUserID = CurrentUserID;
     return v;
 }
 
