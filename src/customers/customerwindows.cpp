@@ -114,6 +114,13 @@ void InstallCustomerWindows()
             Windows::add(w);
         // The colleague chooser of the hand-over.
         Choserecvfrm();
+        // Every window that asks for a company code chooses through this one.
+        Windows::setPartnerChooser([](QWidget *, int kind) {
+            ChoseCustomerForm->CustomType = kind;
+            ChoseCustomerForm->currentcode.clear();
+            return Windows::runModal(ChoseCustomerForm) == QDialog::Accepted ? ChoseCustomerForm->currentcode
+                                                                               : QString();
+        });
     }
     Windows::Shell *shell = Windows::shell();
     if (!shell)

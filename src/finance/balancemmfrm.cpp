@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 TbalancemmFrm::TbalancemmFrm(QWidget *parent)
-    : Tbaseform(parent)
+    : TFinanceEntryWindow(parent)
 {
     setObjectName(QStringLiteral("balancemmFrm"));
     setWindowTitle(QStringLiteral("增加账户余额"));
@@ -53,22 +53,13 @@ TbalancemmFrm::TbalancemmFrm(QWidget *parent)
     mmoremark->setObjectName(QStringLiteral("mmoremark"));
     mmoremark->setFixedHeight(90);
     mmoremark->setTabChangesFocus(true);
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    NewOkClose(btnOK, btnClose);
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(8);
     int row = 0;
-    auto caption = [&](const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(l, row, 0);
-        g->addWidget(w, row++, 1);
-    };
+    auto caption = [&](const QString &text, QWidget *w) { PutRow(g, row, text, w); };
     // The amount boxes draw their own captions on their left.
     auto labelled = [&](TVelLabelEdit *e) {
         g->addItem(new QSpacerItem(e->EditLabel()->sizeHint().width() + 4, 1), row, 0);
@@ -151,7 +142,7 @@ TModelBalance TbalancemmFrm::Entry() const
     return b;
 }
 
-bool TbalancemmFrm::save(bool confirm)
+bool TbalancemmFrm::ValidateEntry(QString *question)
 {
     if (edtrecv->text().trimmed().isEmpty()) {
         edtrecv->setFocus();
@@ -171,25 +162,22 @@ bool TbalancemmFrm::save(bool confirm)
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("金额必须是数字"), this);
         return false;
     }
-    if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定保存吗？"), this))
-        return false;
+    *question = QStringLiteral("确定保存吗？");
+    return true;
+}
+
+bool TbalancemmFrm::StoreEntry()
+{
     TModelBalance b = Entry();
     if (!BllBalance().AddBalance(b)) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("保存失败"), this);
         return false;
     }
     m_dirty = false;
-    accept();
     return true;
 }
 
 void TbalancemmFrm::btnOKClick()
 {
-    save(true);
-}
-
-void TbalancemmFrm::reject()
-{
-    if (!m_dirty || FinanceEntry::AllowClose(this, [this] { return save(false); }))
-        Tbaseform::reject();
+    SaveEntry(true);
 }

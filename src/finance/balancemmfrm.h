@@ -1,7 +1,7 @@
 #pragma once
 // "增加账户余额": one balance entry (income, expense and the balance the
 // maker states).
-#include "ui/baseform.h"
+#include "finance/financeentry.h"
 #include "model/modelbalance.h"
 
 class QComboBox;
@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TVelLabelEdit;
 
-class TbalancemmFrm : public Tbaseform
+class TbalancemmFrm : public TFinanceEntryWindow
 {
     Q_OBJECT
 public:
@@ -32,17 +32,16 @@ public:
     void ClearAll();
     // The entry as the boxes hold it now.
     TModelBalance Entry() const;
-    bool IsDirty() const { return m_dirty; }
 
 public slots:
     void btnOKClick();
-    void reject() override;
 
 protected:
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    QString SavedMessage() const override { return QString(); }
     void FormShow() override;
 
 private:
-    bool save(bool confirm);
-    bool m_dirty = false;
     bool m_clearing = false;
 };

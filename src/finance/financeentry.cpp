@@ -1,23 +1,13 @@
 #include "finance/financeentry.h"
 
-#include "ui/msgbox.h"
 #include "app/store.h"
 #include "app/utils.h"
 
 namespace FinanceEntry {
 
-bool AllowClose(QWidget *parent, const std::function<bool()> &save)
+QString UnsavedQuestion()
 {
-    switch (MsgBox::choose(QStringLiteral("录入的内容尚未保存，是否保存？"), parent)) {
-    case MsgBox::Yes:
-        save();
-        return false;
-    case MsgBox::No:
-        return true;
-    case MsgBox::Cancel:
-        break;
-    }
-    return false;
+    return QStringLiteral("录入的内容尚未保存，是否保存？");
 }
 
 double Number(const QString &text, bool *ok)

@@ -1,18 +1,16 @@
 #pragma once
-// What the finance entry windows share: the question when a window with
-// unsaved input is closed, and numbers read from typed text.
-#include <QString>
-#include <functional>
+// What the finance entry windows share: their base (typed input tracked by a
+// flag, questions captioned "提示", the question when a window with unsaved
+// input is closed), and numbers read from typed text.
+#include "ui/entrywindow.h"
 
-class QWidget;
+#include <QString>
 
 namespace FinanceEntry {
 
-// Closing with unsaved input asks "录入的内容尚未保存，是否保存？": "是"
-// saves (save() closes the window when it succeeds, else the window stays),
-// "否" discards, "取消" stays. True when the window may close without
-// saving; false when it stays open or save() already closed it.
-bool AllowClose(QWidget *parent, const std::function<bool()> &save);
+// What closing a finance entry window with unsaved input asks:
+// "录入的内容尚未保存，是否保存？".
+QString UnsavedQuestion();
 
 // The number of a typed text: blank reads as 0 and is fine; text that is
 // not a number sets *ok to false.
@@ -27,3 +25,20 @@ QString NumberText(double value);
 bool NumberCharAllowed(const QString &after, QChar ch);
 
 }
+
+// The base of the finance entry windows.
+class TFinanceEntryWindow : public TEntryWindow
+{
+    Q_OBJECT
+public:
+    using TEntryWindow::TEntryWindow;
+    // Whether the user typed something that is not saved yet.
+    bool IsDirty() const { return m_dirty; }
+
+protected:
+    bool HasUnsavedChanges() const override { return m_dirty; }
+    QString ConfirmCaption() const override { return QStringLiteral("提示"); }
+    QString CloseQuestion() const override { return FinanceEntry::UnsavedQuestion(); }
+
+    bool m_dirty = false;
+};

@@ -5,8 +5,8 @@
 #include "app/store.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "finance/bllstockld.h"
 #include "finance/financeentry.h"
 
@@ -26,22 +26,15 @@ const int kWidths[] = {140, 90, 80, 70, 90, 80, 80, 90, 90, 180};
 }
 
 TLiuaddform::TLiuaddform(QWidget *parent)
-    : Tbaseform(parent)
+    : TFinanceEntryWindow(parent)
 {
     setObjectName(QStringLiteral("Liuaddform"));
     setWindowTitle(QStringLiteral("货物流动登记"));
     resize(1000, 520);
 
-    auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        return e;
-    };
+    auto edit = [this](const QString &name) { return NewLineEdit(name); };
     EdtCode = edit(QStringLiteral("EdtCode"));
-    btnChoose = new QToolButton(this);
-    btnChoose->setObjectName(QStringLiteral("btnChoose"));
-    btnChoose->setText(QStringLiteral("..."));
-    btnChoose->setToolTip(QStringLiteral("选择客户"));
+    btnChoose = NewChooserButton(QStringLiteral("btnChoose"), QStringLiteral("..."), QStringLiteral("选择客户"));
     edtName = edit(QStringLiteral("edtName"));
     EdtMan = edit(QStringLiteral("EdtMan"));
     EdtTel = edit(QStringLiteral("EdtTel"));
@@ -54,19 +47,8 @@ TLiuaddform::TLiuaddform(QWidget *parent)
 
     auto *head = new QGridLayout;
     head->setHorizontalSpacing(6);
-    auto put = [&](int row, int col, const QString &caption, QWidget *w) {
-        auto *l = new QLabel(caption, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(w, row, col * 2 + 1);
-    };
-    auto *codeBox = new QWidget(this);
-    auto *cl = new QHBoxLayout(codeBox);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(2);
-    cl->addWidget(EdtCode, 1);
-    cl->addWidget(btnChoose);
-    put(0, 0, QStringLiteral("客户编码："), codeBox);
+    auto put = [&](int row, int col, const QString &caption, QWidget *w) { PutField(head, row, col, caption, w); };
+    put(0, 0, QStringLiteral("客户编码："), PartnerCodeRow(EdtCode, btnChoose));
     put(0, 1, QStringLiteral("客户名称："), edtName);
     put(0, 2, QStringLiteral("联系人："), EdtMan);
     put(1, 0, QStringLiteral("联系电话："), EdtTel);
@@ -90,23 +72,8 @@ TLiuaddform::TLiuaddform(QWidget *parent)
     }
     ExcelGrid1->SetAutoAddRow(true);
     ExcelGrid1->SetRowCount(DefaultRows);
-    ExcelGrid1->OnFilterChar = [this](QObject *sender, int col, int, QChar ch, bool &allowed) {
-        if (col != ColQuantity && col != ColPrice)
-            return;
-        QString after;
-        if (auto *editor = qobject_cast<QLineEdit *>(sender)) {
-            QString t = editor->text();
-            int pos = editor->cursorPosition();
-            if (editor->hasSelectedText()) {
-                pos = editor->selectionStart();
-                t.remove(pos, editor->selectedText().size());
-            }
-            after = t.insert(pos, ch);
-        } else {
-            after = ExcelGrid1->TypingBuffer() + ch;
-        }
-        allowed = FinanceEntry::NumberCharAllowed(after, ch);
-    };
+    NumberFilter::Install(ExcelGrid1, QList<int>{ColQuantity, ColPrice},
+                          [](const QString &after, QChar ch) { return FinanceEntry::NumberCharAllowed(after, ch); });
     ExcelGrid1->OnCellChange = [this](QObject *, int, int, QString &) {
         if (!m_filling)
             m_dirty = true;
@@ -196,14 +163,8 @@ void TLiuaddform::lookUpCustomer(const QString &code)
 
 void TLiuaddform::btnChooseClick()
 {
-    auto *chooser = Windows::find<TChoseCustomerForm>();
-    if (!chooser)
-        return;
-    chooser->CustomType = 1;
-    if (Windows::runModal(chooser) == QDialog::Accepted && !chooser->currentcode.isEmpty()) {
-        EdtCode->setText(chooser->currentcode);
+    if (ChoosePartnerInto(EdtCode, CustomerKind::Customer))
         m_dirty = true;
-    }
 }
 
 bool TLiuaddform::GridFlows(TModelStockLDList *out, QString *error) const
@@ -259,23 +220,25 @@ QList<TFlowSource> TLiuaddform::GridSources() const
     return out;
 }
 
-bool TLiuaddform::save(bool confirm)
+bool TLiuaddform::ValidateEntry(QString *question)
 {
-    ExcelGrid1->CloseEditing();
-    TModelStockLDList rows;
     QString error;
-    if (!GridFlows(&rows, &error)) {
+    if (!GridFlows(&m_pending, &error)) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), error, this);
         return false;
     }
-    if (rows.isEmpty()) {
+    if (m_pending.isEmpty()) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("没有一条合规则的记录"), this);
         return false;
     }
-    if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定要执行货物流动吗？"), this))
-        return false;
+    *question = QStringLiteral("确定要执行货物流动吗？");
+    return true;
+}
+
+bool TLiuaddform::StoreEntry()
+{
     bool changed = false;
-    if (!BllStockLD().AddFlows(rows, flowFault, GridSources(), &changed)) {
+    if (!BllStockLD().AddFlows(m_pending, flowFault, GridSources(), &changed)) {
         // Everything typed stays.
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
                      changed ? Store::changedMeanwhile()
@@ -284,19 +247,10 @@ bool TLiuaddform::save(bool confirm)
         return false;
     }
     m_dirty = false;
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存成功"), this);
-    accept();
     return true;
 }
 
 void TLiuaddform::btnOKClick()
 {
-    save(true);
-}
-
-void TLiuaddform::reject()
-{
-    ExcelGrid1->CloseEditing();
-    if (!m_dirty || FinanceEntry::AllowClose(this, [this] { return save(false); }))
-        Tbaseform::reject();
+    SaveEntry(true);
 }

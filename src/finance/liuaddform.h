@@ -2,7 +2,7 @@
 // "货物流动登记": goods taken out of their stock location and moved to
 // another location or handed to a customer. The registration and its stock
 // movements are one unit: all rows or nothing.
-#include "ui/baseform.h"
+#include "finance/financeentry.h"
 #include "model/modelsimpleic.h"
 #include "finance/bllstockld.h"
 #include "model/modelstockld.h"
@@ -15,7 +15,7 @@ class QPushButton;
 class QToolButton;
 class TExcelGrid;
 
-class TLiuaddform : public Tbaseform
+class TLiuaddform : public TFinanceEntryWindow
 {
     Q_OBJECT
 public:
@@ -54,23 +54,24 @@ public:
     // The stock items of the rows that still name the item they were filled
     // from (the flow is refused when one changed meanwhile).
     QList<TFlowSource> GridSources() const;
-    bool IsDirty() const { return m_dirty; }
 
 public slots:
     // Asks "确定要执行货物流动吗？" and registers the rows.
     void btnOKClick();
     // The customer chooser; the chosen code goes into EdtCode.
     void btnChooseClick();
-    void reject() override;
 
 protected:
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    QString SavedMessage() const override { return QStringLiteral("保存成功"); }
     void FormShow() override;
 
 private:
     void lookUpCustomer(const QString &code);
-    bool save(bool confirm);
+    // The rows being registered (between their checks and the store).
+    TModelStockLDList m_pending;
     // The stock items SetStockRows filled the grid rows from (by row).
     TModelsimpleICList m_sourceItems;
-    bool m_dirty = false;
     bool m_filling = false;
 };

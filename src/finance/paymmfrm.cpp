@@ -3,6 +3,7 @@
 #include "ui/msgbox.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "finance/bllpaymm.h"
 #include "finance/financeentry.h"
 #include "orders/bllinstockorder.h"
@@ -19,7 +20,7 @@ const int kWidths[] = {150, 70, 70, 90, 80, 80, 160, 200};
 }
 
 TPaymmFrm::TPaymmFrm(QWidget *parent)
-    : Tbaseform(parent)
+    : TFinanceEntryWindow(parent)
 {
     setObjectName(QStringLiteral("PaymmFrm"));
     setWindowTitle(QStringLiteral("添加支付"));
@@ -40,23 +41,8 @@ TPaymmFrm::TPaymmFrm(QWidget *parent)
 
     // Numbers only in quantity, price and amount; the amount follows
     // quantity x price when both are given and otherwise stays as typed.
-    ExcelGrid1->OnFilterChar = [this](QObject *sender, int col, int, QChar ch, bool &allowed) {
-        if (col < ColQuantity || col > ColAmount)
-            return;
-        QString after;
-        if (auto *editor = qobject_cast<QLineEdit *>(sender)) {
-            QString t = editor->text();
-            int pos = editor->cursorPosition();
-            if (editor->hasSelectedText()) {
-                pos = editor->selectionStart();
-                t.remove(pos, editor->selectedText().size());
-            }
-            after = t.insert(pos, ch);
-        } else {
-            after = ExcelGrid1->TypingBuffer() + ch;
-        }
-        allowed = FinanceEntry::NumberCharAllowed(after, ch);
-    };
+    NumberFilter::Install(ExcelGrid1, [](int col) { return col >= ColQuantity && col <= ColAmount; },
+                          [](const QString &after, QChar ch) { return FinanceEntry::NumberCharAllowed(after, ch); });
     ExcelGrid1->OnCellChange = [this](QObject *, int col, int row, QString &value) {
         if (!m_filling)
             m_dirty = true;
@@ -159,41 +145,35 @@ bool TPaymmFrm::GridPays(TModelPaymmList *out, QString *error) const
     return true;
 }
 
-bool TPaymmFrm::save(bool confirm)
+bool TPaymmFrm::ValidateEntry(QString *question)
 {
-    ExcelGrid1->CloseEditing();
-    TModelPaymmList rows;
     QString error;
-    if (!GridPays(&rows, &error)) {
+    if (!GridPays(&m_pending, &error)) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), error, this);
         return false;
     }
-    if (rows.isEmpty()) {
+    if (m_pending.isEmpty()) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("没有一条合规则的记录"), this);
         return false;
     }
-    if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定付款吗？"), this))
-        return false;
+    *question = QStringLiteral("确定付款吗？");
+    return true;
+}
+
+bool TPaymmFrm::StoreEntry()
+{
     bool changed = false;
-    if (!BllPaymm().AddPays(rows, m_loadedOrders, &changed)) {
+    if (!BllPaymm().AddPays(m_pending, m_loadedOrders, &changed)) {
         // Everything typed stays.
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
                      changed ? Store::changedMeanwhile() : QStringLiteral("保存失败，没有保存任何支付记录"), this);
         return false;
     }
     m_dirty = false;
-    accept();
     return true;
 }
 
 void TPaymmFrm::btnOKClick()
 {
-    save(true);
-}
-
-void TPaymmFrm::reject()
-{
-    ExcelGrid1->CloseEditing();
-    if (!m_dirty || FinanceEntry::AllowClose(this, [this] { return save(false); }))
-        Tbaseform::reject();
+    SaveEntry(true);
 }

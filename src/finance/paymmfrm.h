@@ -1,7 +1,7 @@
 #pragma once
 // "添加支付": payments typed row by row into the entry grid. The purchase
 // windows fill rows (SetRows) before showing it for their orders.
-#include "ui/baseform.h"
+#include "finance/financeentry.h"
 #include "model/modelpaymm.h"
 
 #include <QHash>
@@ -9,7 +9,7 @@
 class QPushButton;
 class TExcelGrid;
 
-class TPaymmFrm : public Tbaseform
+class TPaymmFrm : public TFinanceEntryWindow
 {
     Q_OBJECT
 public:
@@ -32,19 +32,21 @@ public:
     // other than 0. False with the row's fault in *error when a number
     // does not read as one.
     bool GridPays(TModelPaymmList *out, QString *error) const;
-    // Whether the user typed something that is not saved yet.
-    bool IsDirty() const { return m_dirty; }
 
 public slots:
     // Asks "确定付款吗？" and stores the rows in one transaction.
     void btnOKClick();
-    void reject() override;
+
+protected:
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    QString SavedMessage() const override { return QString(); }
 
 private:
-    bool save(bool confirm);
+    // The payments being stored (between their checks and the store).
+    TModelPaymmList m_pending;
     QStringList m_orderCodes;   // per filled row (cell object of column 0 = index + 1)
     // The purchase orders the rows were filled from, as loaded (number -> fingerprint).
     QHash<QString, QString> m_loadedOrders;
-    bool m_dirty = false;
     bool m_filling = false;
 };

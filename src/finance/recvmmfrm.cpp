@@ -30,7 +30,7 @@ QLabel *valueLabel(QWidget *parent, const QString &name)
 }
 
 TrecvmmFrm::TrecvmmFrm(QWidget *parent)
-    : Tbaseform(parent)
+    : TEntryWindow(parent)
 {
     setObjectName(QStringLiteral("recvmmFrm"));
     setWindowTitle(QStringLiteral("销售收款"));
@@ -55,22 +55,13 @@ TrecvmmFrm::TrecvmmFrm(QWidget *parent)
     BoxMoneyType = new QComboBox(this);
     BoxMoneyType->setObjectName(QStringLiteral("BoxMoneyType"));
     BoxMoneyType->addItems(TFinanceListForm::Currencies());
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    NewOkClose(btnOK, btnClose);
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(8);
     int row = 0;
-    auto caption = [&](const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(l, row, 0);
-        g->addWidget(w, row++, 1);
-    };
+    auto caption = [&](const QString &text, QWidget *w) { PutRow(g, row, text, w); };
     caption(QStringLiteral("客户："), lblcustomer);
     caption(QStringLiteral("销售单号："), lblordercode);
     caption(QStringLiteral("合计金额："), lblneed);
@@ -144,19 +135,24 @@ TModelRecvmm TrecvmmFrm::Receipt() const
 
 void TrecvmmFrm::btnOKClick()
 {
+    SaveEntry(true);
+}
+
+bool TrecvmmFrm::ValidateEntry(QString *question)
+{
     const TModelRecvmm r = Receipt();
     if (r.RecvMM <= 0) {
         edtrecv->setFocus();
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("收款金额必须大于0"), this);
-        return;
+        return false;
     }
     if (r.RecvMM > Store::amount(m_order.TotalAmount - m_order.Recved)) {
         edtrecv->setFocus();
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("收款金额不能大于应收金额"), this);
-        return;
+        return false;
     }
-    if (MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("确定收款吗？"), this))
-        accept();
+    *question = QStringLiteral("确定收款吗？");
+    return true;
 }
 
 std::optional<TModelRecvmm> TrecvmmFrm::AskReceipt(const TModelRecvmm &order)

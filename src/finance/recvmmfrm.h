@@ -3,7 +3,7 @@
 // opens it for an order (AskReceipt) and writes the receipt together with
 // the order's received amount (BllRecvmm::Receive), or lets TakeReceipt do
 // both.
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 #include "model/modelrecvmm.h"
 
 #include <functional>
@@ -15,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TVelLabelEdit;
 
-class TrecvmmFrm : public Tbaseform
+class TrecvmmFrm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -56,6 +56,11 @@ public slots:
 
 protected:
     void FormShow() override;
+    // The receipt is written by the caller once the window is accepted.
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override { return true; }
+    QString ConfirmCaption() const override { return QStringLiteral("提示"); }
+    QString SavedMessage() const override { return QString(); }
 
 private:
     TModelRecvmm m_order;

@@ -8,9 +8,10 @@
 #include "app/store.h"
 #include "app/storerules.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "controls/veledit.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
+#include "model/modelcustomer.h"
 #include "orders/bllinstockorder.h"
 #include "orders/ordertotals.h"
 
@@ -61,17 +62,13 @@ int codeOf(const QComboBox *box)
 }
 
 TOrder_addStockForm::TOrder_addStockForm(QWidget *parent)
-    : Tbaseform(parent)
+    : TEntryWindow(parent)
 {
     setObjectName(QStringLiteral("Order_addStockForm"));
     setWindowTitle(QStringLiteral("入库单"));
     resize(1180, 640);
 
-    auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        return e;
-    };
+    auto edit = [this](const QString &name) { return NewLineEdit(name); };
     auto money = [this](const QString &name) {
         auto *e = new TMyedit(this);
         e->setObjectName(name);
@@ -92,15 +89,13 @@ TOrder_addStockForm::TOrder_addStockForm(QWidget *parent)
     edtOrderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     EdtBuyer = combo(QStringLiteral("EdtBuyer"), {});
     EdtCode = edit(QStringLiteral("EdtCode"));
-    btnChoose = new QToolButton(this);
-    btnChoose->setObjectName(QStringLiteral("btnChoose"));
-    btnChoose->setText(QStringLiteral("..."));
-    btnChoose->setToolTip(QStringLiteral("选择供应商"));
+    btnChoose = NewChooserButton(QStringLiteral("btnChoose"), QStringLiteral("..."), QStringLiteral("选择供应商"));
     edtName = edit(QStringLiteral("edtName"));
     EdtMan = edit(QStringLiteral("EdtMan"));
     EdtTel = edit(QStringLiteral("EdtTel"));
     EdtFax = edit(QStringLiteral("EdtFax"));
     edtaddress = edit(QStringLiteral("edtaddress"));
+    SetPartnerBoxes(EdtCode, edtName, EdtMan, EdtTel, EdtFax, edtaddress);
     EdtReceiver = edit(QStringLiteral("EdtReceiver"));
     Boxpaytype = combo(QStringLiteral("Boxpaytype"), payMethods());
     BoxMoneyType = combo(QStringLiteral("BoxMoneyType"), currencies());
@@ -115,18 +110,9 @@ TOrder_addStockForm::TOrder_addStockForm(QWidget *parent)
     head->setHorizontalSpacing(6);
     head->setVerticalSpacing(4);
     auto put = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
-        auto *l = new QLabel(caption, this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setBuddy(w);
-        head->addWidget(l, row, col * 2);
-        head->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+        PutField(head, row, col, caption, w, span);
     };
-    auto *codeBox = new QWidget(this);
-    auto *cl = new QHBoxLayout(codeBox);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(2);
-    cl->addWidget(EdtCode, 1);
-    cl->addWidget(btnChoose);
+    QWidget *codeBox = PartnerCodeRow(EdtCode, btnChoose);
     put(0, 0, QStringLiteral("入库单号："), edtordernum);
     put(0, 1, QStringLiteral("入库日期："), edtOrderDate);
     put(0, 2, QStringLiteral("采购员："), EdtBuyer);
@@ -166,23 +152,9 @@ TOrder_addStockForm::TOrder_addStockForm(QWidget *parent)
     ExcelGrid1->SetAutoAddRow(true);
     ExcelGrid1->SetGutterKind(gkNumber);
     ExcelGrid1->SetRowCount(DefaultRows);
-    ExcelGrid1->OnFilterChar = [this](QObject *sender, int col, int, QChar ch, bool &allowed) {
-        if (col != Col::ColQuantity && (col < Col::ColCost || col > Col::ColTaxAmount))
-            return;
-        QString after;
-        if (auto *editor = qobject_cast<QLineEdit *>(sender)) {
-            QString t = editor->text();
-            int pos = editor->cursorPosition();
-            if (editor->hasSelectedText()) {
-                pos = editor->selectionStart();
-                t.remove(pos, editor->selectedText().size());
-            }
-            after = t.insert(pos, ch);
-        } else {
-            after = ExcelGrid1->TypingBuffer() + ch;
-        }
-        allowed = numberCharAllowed(after, ch);
-    };
+    NumberFilter::Install(ExcelGrid1,
+                          [](int col) { return col == Col::ColQuantity || (col >= Col::ColCost && col <= Col::ColTaxAmount); },
+                          [](const QString &after, QChar ch) { return numberCharAllowed(after, ch); });
     ExcelGrid1->OnCellChange = [this](QObject *, int col, int row, QString &value) {
         if (m_filling)
             return;
@@ -310,18 +282,29 @@ void TOrder_addStockForm::ClearAllData()
     m_filling = false;
 }
 
+void TOrder_addStockForm::showLine(int r, const TModelInstockOrderDetail &d, bool cost, bool price)
+{
+    ExcelGrid1->SetCells(Col::ColModel, r, d.PModel);
+    ExcelGrid1->SetCells(Col::ColProductor, r, d.PProductor);
+    ExcelGrid1->SetCells(Col::ColPackage, r, d.PPackage);
+    ExcelGrid1->SetCells(Col::ColQuantity, r, numberText(d.PQuantity));
+    ExcelGrid1->SetCells(Col::ColProductDate, r, d.PProductDate);
+    ExcelGrid1->SetCells(Col::ColPackaging, r, d.Packaging);
+    ExcelGrid1->SetCells(Col::ColCost, r, cost ? numberText(d.PCostPrice) : QString());
+    ExcelGrid1->SetCells(Col::ColPrice, r, price ? numberText(d.PPrice) : QString());
+    ExcelGrid1->SetCells(Col::ColLocation, r, d.StoreLocation);
+    ExcelGrid1->SetCells(Col::ColMark, r, d.Marking);
+    ExcelGrid1->SetCells(Col::ColRemark, r, d.PMemo);
+    ExcelGrid1->SetCells(Col::ColDescript, r, d.Description);
+}
+
 void TOrder_addStockForm::Dispdata(const TModelInstockEx &order)
 {
     m_filling = true;
     edtordernum->setText(order.OrderCode);
     edtOrderDate->setDate(order.InStockDate.isValid() ? order.InStockDate.date() : QDate::currentDate());
     fillUsers(order.BuyerUserName);
-    EdtCode->setText(order.CompanyCode);
-    edtName->setText(order.CompanyName);
-    EdtMan->setText(order.Linkman);
-    EdtTel->setText(order.Phone);
-    EdtFax->setText(order.Fax);
-    edtaddress->setText(order.Address);
+    ShowPartnerOf(order);
     EdtReceiver->setText(order.ReceiveMan);
     selectCode(Boxpaytype, order.PayMethod);
     selectCode(BoxMoneyType, order.PayCurrency);
@@ -338,19 +321,7 @@ void TOrder_addStockForm::Dispdata(const TModelInstockEx &order)
     ExcelGrid1->SetRowCount(0);
     ExcelGrid1->SetRowCount(qMax(int(DefaultRows), int(order.Stocks.size())));
     for (int r = 0; r < order.Stocks.size(); ++r) {
-        const TModelInstockOrderDetail &d = order.Stocks.at(r);
-        ExcelGrid1->SetCells(Col::ColModel, r, d.PModel);
-        ExcelGrid1->SetCells(Col::ColProductor, r, d.PProductor);
-        ExcelGrid1->SetCells(Col::ColPackage, r, d.PPackage);
-        ExcelGrid1->SetCells(Col::ColQuantity, r, numberText(d.PQuantity));
-        ExcelGrid1->SetCells(Col::ColProductDate, r, d.PProductDate);
-        ExcelGrid1->SetCells(Col::ColPackaging, r, d.Packaging);
-        ExcelGrid1->SetCells(Col::ColCost, r, cost ? numberText(d.PCostPrice) : QString());
-        ExcelGrid1->SetCells(Col::ColPrice, r, price ? numberText(d.PPrice) : QString());
-        ExcelGrid1->SetCells(Col::ColLocation, r, d.StoreLocation);
-        ExcelGrid1->SetCells(Col::ColMark, r, d.Marking);
-        ExcelGrid1->SetCells(Col::ColRemark, r, d.PMemo);
-        ExcelGrid1->SetCells(Col::ColDescript, r, d.Description);
+        showLine(r, order.Stocks.at(r), cost, price);
         ExcelGrid1->SetObjects(Col::ColModel, r, r + 1);
     }
     m_filling = false;
@@ -366,7 +337,7 @@ void TOrder_addStockForm::PrepareNew()
     fillUsers(QString());
     edtordernum->setText(BllInStockOrder().NextOrderNum());
     edtOrderDate->setDate(QDate::currentDate());
-    takeSnapshot();
+    TakeSnapshot();
 }
 
 bool TOrder_addStockForm::PrepareChange(const QString &inStockGuid)
@@ -379,7 +350,7 @@ bool TOrder_addStockForm::PrepareChange(const QString &inStockGuid)
     ClearAllData();
     applyPriceRights();
     Dispdata(order);
-    takeSnapshot();
+    TakeSnapshot();
     return true;
 }
 
@@ -390,27 +361,14 @@ void TOrder_addStockForm::PrepareNewWithLines(const TModelInstockOrderDetailList
     const bool cost = CostVisible();
     const bool price = PriceVisible();
     ExcelGrid1->SetRowCount(qMax(int(DefaultRows), int(lines.size()) + 1));
-    for (int r = 0; r < lines.size(); ++r) {
-        const TModelInstockOrderDetail &d = lines.at(r);
-        ExcelGrid1->SetCells(Col::ColModel, r, d.PModel);
-        ExcelGrid1->SetCells(Col::ColProductor, r, d.PProductor);
-        ExcelGrid1->SetCells(Col::ColPackage, r, d.PPackage);
-        ExcelGrid1->SetCells(Col::ColQuantity, r, numberText(d.PQuantity));
-        ExcelGrid1->SetCells(Col::ColProductDate, r, d.PProductDate);
-        ExcelGrid1->SetCells(Col::ColPackaging, r, d.Packaging);
-        ExcelGrid1->SetCells(Col::ColCost, r, cost ? numberText(d.PCostPrice) : QString());
-        ExcelGrid1->SetCells(Col::ColPrice, r, price ? numberText(d.PPrice) : QString());
-        ExcelGrid1->SetCells(Col::ColLocation, r, d.StoreLocation);
-        ExcelGrid1->SetCells(Col::ColMark, r, d.Marking);
-        ExcelGrid1->SetCells(Col::ColRemark, r, d.PMemo);
-        ExcelGrid1->SetCells(Col::ColDescript, r, d.Description);
-    }
+    for (int r = 0; r < lines.size(); ++r)
+        showLine(r, lines.at(r), cost, price);
     m_filling = false;
     // The supplier's name and contact come with the code.
     EdtCode->setText(supplierCode.trimmed());
     Recalculate();
     // What was handed over counts as typed: closing asks before it is lost.
-    m_snapshot.clear();
+    ForgetSnapshot();
 }
 
 void TOrder_addStockForm::lookUpSupplier(const QString &code)
@@ -432,12 +390,7 @@ void TOrder_addStockForm::lookUpSupplier(const QString &code)
 
 void TOrder_addStockForm::btnChooseClick()
 {
-    auto *chooser = Windows::find<TChoseCustomerForm>();
-    if (!chooser)
-        return;
-    chooser->CustomType = 2;
-    if (Windows::runModal(chooser) == QDialog::Accepted && !chooser->currentcode.trimmed().isEmpty())
-        EdtCode->setText(chooser->currentcode.trimmed());
+    ChoosePartnerInto(EdtCode, CustomerKind::Supplier);
 }
 
 // ------------------------------------------------------------------ amounts
@@ -579,31 +532,26 @@ bool TOrder_addStockForm::BuildOrder(TModelInstockEx *order, bool showMessages)
     return true;
 }
 
-bool TOrder_addStockForm::save(bool confirm)
+bool TOrder_addStockForm::ValidateEntry(QString *question)
 {
-    TModelInstockEx order;
-    if (!BuildOrder(&order))
+    if (!BuildOrder(&m_saved))
         return false;
-    if (order.Stocks.isEmpty()) {
+    if (m_saved.Stocks.isEmpty()) {
         MsgBox::show(MsgBox::Error, QStringLiteral("提示"), QStringLiteral("没有一条合规则的库存"), this);
         return false;
     }
-    if (confirm) {
-        int filled = 0;
-        for (int r = 0; r < ExcelGrid1->RowCount(); ++r)
-            if (!ExcelGrid1->Cells(Col::ColModel, r).trimmed().isEmpty())
-                ++filled;
-        const QString ask = filled > order.Stocks.size()
-                                ? QStringLiteral("合规则的库存条数为：%1，确定要保存吗？").arg(order.Stocks.size())
-                                : QStringLiteral("确定要保存吗？");
-        if (!MsgBox::show(MsgBox::Ask, QStringLiteral("请问"), ask, this))
-            return false;
-    }
-    TOrderResult r;
-    if (opertype == 1)
-        r = BllInStockOrder().SaveChangedInStockOrder(OldInstockEx, order);
-    else
-        r = BllInStockOrder().SaveNewInStockOrder(order);
+    int filled = 0;
+    for (int r = 0; r < ExcelGrid1->RowCount(); ++r)
+        if (!ExcelGrid1->Cells(Col::ColModel, r).trimmed().isEmpty())
+            ++filled;
+    *question = SaveQuestion(int(m_saved.Stocks.size()), filled > m_saved.Stocks.size());
+    return true;
+}
+
+bool TOrder_addStockForm::StoreEntry()
+{
+    const TOrderResult r = opertype == 1 ? BllInStockOrder().SaveChangedInStockOrder(OldInstockEx, m_saved)
+                                         : BllInStockOrder().SaveNewInStockOrder(m_saved);
     if (!r.ok) {
         // Everything typed stays; nothing was stored or moved.
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"),
@@ -615,30 +563,25 @@ bool TOrder_addStockForm::save(bool confirm)
     }
     // From here on the window holds the order as stored, in change mode:
     // closing asks nothing, and saving again changes this order.
-    if (!PrepareChange(order.InStockGUID)) {
+    if (!PrepareChange(m_saved.InStockGUID))
         edtordernum->setText(r.orderCode);
-        takeSnapshot();
-    }
+    return true;
+}
+
+void TOrder_addStockForm::EntrySaved()
+{
     Windows::announce(Windows::Change::Purchases);
     Windows::announce(Windows::Change::Stock);
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存完毕"), this);
-    accept();
-    return true;
 }
 
 void TOrder_addStockForm::BtnSubmitClick()
 {
-    save(true);
-}
-
-bool TOrder_addStockForm::SaveChanges()
-{
-    return save(false);
+    SaveEntry(true);
 }
 
 // ------------------------------------------------------------------ window
 
-QString TOrder_addStockForm::snapshot() const
+QString TOrder_addStockForm::EntrySnapshot() const
 {
     QStringList parts;
     const QList<const QLineEdit *> edits{EdtCode,  edtName, EdtMan,     EdtTel,        EdtFax,  edtaddress,
@@ -661,17 +604,6 @@ QString TOrder_addStockForm::snapshot() const
             parts << QString::number(r) + row.join(QChar(0x1F));
     }
     return parts.join(QChar(0x1E));
-}
-
-void TOrder_addStockForm::takeSnapshot()
-{
-    m_snapshot = snapshot();
-}
-
-bool TOrder_addStockForm::HasUnsavedChanges() const
-{
-    ExcelGrid1->CloseEditing();
-    return snapshot() != m_snapshot;
 }
 
 void TOrder_addStockForm::FormShow()

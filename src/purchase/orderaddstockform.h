@@ -9,7 +9,7 @@
 // with "1002"; when an order is changed, 进价 is changeable only with "1003"
 // and 定价 only with "1004". A price the user may not see or change keeps the
 // value stored with its line (a new line gets 0).
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 #include "model/modelinstockorder.h"
 #include "purchase/purchasecalc.h"
 
@@ -22,7 +22,7 @@ class QToolButton;
 class TExcelGrid;
 class TMyedit;
 
-class TOrder_addStockForm : public Tbaseform
+class TOrder_addStockForm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -95,22 +95,24 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    QString EntrySnapshot() const override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    void EntrySaved() override;
     void done(int r) override;
 
 private:
     void applyPriceRights();
     void lookUpSupplier(const QString &code);
+    // Writes a line into a grid row (prices only where the user may see them).
+    void showLine(int row, const TModelInstockOrderDetail &line, bool cost, bool price);
     void recalcRow(int row, int changedCol = -1, const QString &changedValue = QString());
     QStringList rowCells(int row) const;
     PurchaseCalc::Entry::KeptPrices keptPrices(int row) const;
     const TModelInstockOrderDetail *loadedLine(int row) const;
-    QString snapshot() const;
-    void takeSnapshot();
-    bool save(bool confirm);
     void fillUsers(const QString &chosen);
 
-    QString m_snapshot;
     bool m_filling = false;
+    // The order being saved (between its checks and the store).
+    TModelInstockEx m_saved;
 };

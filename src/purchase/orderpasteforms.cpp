@@ -4,6 +4,7 @@
 #include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "controls/workprogress.h"
 #include "purchase/bllorderpaste.h"
 
@@ -36,23 +37,8 @@ TOrderPasteBase::TOrderPasteBase(const QString &name, const QString &caption, co
     ExcelGrid1->SetGutterKind(gkNumber);
     ExcelGrid1->SetGutterWidth(36);
     ExcelGrid1->SetRowCount(DefaultRows);
-    ExcelGrid1->OnFilterChar = [this](QObject *sender, int col, int, QChar ch, bool &allowed) {
-        if (!m_numberColumns.contains(col))
-            return;
-        QString after;
-        if (auto *editor = qobject_cast<QLineEdit *>(sender)) {
-            QString t = editor->text();
-            int pos = editor->cursorPosition();
-            if (editor->hasSelectedText()) {
-                pos = editor->selectionStart();
-                t.remove(pos, editor->selectedText().size());
-            }
-            after = t.insert(pos, ch);
-        } else {
-            after = ExcelGrid1->TypingBuffer() + ch;
-        }
-        allowed = numberCharAllowed(after, ch);
-    };
+    NumberFilter::Install(ExcelGrid1, [this](int col) { return m_numberColumns.contains(col); },
+                          [](const QString &after, QChar ch) { return numberCharAllowed(after, ch); });
 
     chkStock = new QCheckBox(stockText, this);
     chkStock->setObjectName(QStringLiteral("chkStock"));

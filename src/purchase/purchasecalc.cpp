@@ -328,6 +328,27 @@ int paidStatus(double paid, double total)
 
 }
 
+// Reads the numbers of each row of the group (the columns of quantity, cost,
+// price and amount) and hands the row with them to addLine; false with the
+// fault of the first row whose numbers cannot be read.
+template <class AddLine>
+bool readGroupLines(const QList<QStringList> &rows, const Group &g, const int (&numberCols)[4], const Options &options,
+                    const QString &priceName, Fault *fault, AddLine addLine)
+{
+    for (int r : g.rows) {
+        const QStringList &c = rows.at(r);
+        RowNumbers n;
+        QString why;
+        if (!readNumbers(c, numberCols[0], numberCols[1], numberCols[2], numberCols[3], options,
+                         QStringLiteral("进价"), priceName, &n, &why)) {
+            *fault = {r + 1, why};
+            return false;
+        }
+        addLine(c, n);
+    }
+    return true;
+}
+
 bool groupInStock(const QList<QStringList> &rows, const Options &options, QList<TModelInstockEx> *orders,
                   Fault *fault)
 {
@@ -358,15 +379,8 @@ bool groupInStock(const QList<QStringList> &rows, const Options &options, QList<
         o.CreateTime = now;
         o.UpdateTime = now;
         double paid = 0;
-        for (int r : g.rows) {
-            const QStringList &c = rows.at(r);
-            RowNumbers n;
-            QString why;
-            if (!readNumbers(c, InQuantity, InCost, InPrice, InAmount, options, QStringLiteral("进价"),
-                             QStringLiteral("定价"), &n, &why)) {
-                *fault = {r + 1, why};
-                return false;
-            }
+        const bool read = readGroupLines(rows, g, {InQuantity, InCost, InPrice, InAmount}, options,
+                                         QStringLiteral("定价"), fault, [&](const QStringList &c, const RowNumbers &n) {
             TModelInstockOrderDetail d;
             d.PModel = c.value(InModel).trimmed();
             d.PProductor = c.value(InProductor);
@@ -383,7 +397,9 @@ bool groupInStock(const QList<QStringList> &rows, const Options &options, QList<
             if (n.amount)
                 paid += Store::amount(*n.amount);
             o.Stocks << d;
-        }
+        });
+        if (!read)
+            return false;
         o.PayAmount = Store::amount(paid);
         o.PayStatus = paidStatus(o.PayAmount, OrderTotals::linesTotal(o.Stocks));
         out << o;
@@ -428,15 +444,8 @@ bool groupSell(const QList<QStringList> &rows, const Options &options, QList<TMo
         o.CreateTime = now;
         o.UpdateTime = now;
         double received = 0;
-        for (int r : g.rows) {
-            const QStringList &c = rows.at(r);
-            RowNumbers n;
-            QString why;
-            if (!readNumbers(c, SellQuantity, SellCost, SellPrice, SellAmount, options, QStringLiteral("进价"),
-                             QStringLiteral("售价"), &n, &why)) {
-                *fault = {r + 1, why};
-                return false;
-            }
+        const bool read = readGroupLines(rows, g, {SellQuantity, SellCost, SellPrice, SellAmount}, options,
+                                         QStringLiteral("售价"), fault, [&](const QStringList &c, const RowNumbers &n) {
             TModelSellOrderDetail d;
             d.PModel = c.value(SellModel).trimmed();
             d.PProductor = c.value(SellProductor);
@@ -455,7 +464,9 @@ bool groupSell(const QList<QStringList> &rows, const Options &options, QList<TMo
             if (n.amount)
                 received += Store::amount(*n.amount);
             o.Stocks << d;
-        }
+        });
+        if (!read)
+            return false;
         o.NeedPay = OrderTotals::linesTotal(o.Stocks);
         o.PayAmount = Store::amount(received);
         o.PayStatus = paidStatus(o.PayAmount, o.NeedPay);

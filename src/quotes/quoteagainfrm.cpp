@@ -5,7 +5,6 @@
 #include "ui/msgbox.h"
 #include "app/utils.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "model/modelquoteprice.h"
 #include "quotes/bllquoteprice.h"
 
@@ -40,18 +39,10 @@ QLineEdit *box(QWidget *parent, const char *name, int width)
     return e;
 }
 
-QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 TQuoteAgainFrm::TQuoteAgainFrm(QWidget *parent)
-    : Tbaseform(parent)
+    : TEntryWindow(parent)
 {
     setObjectName(QStringLiteral("QuoteAgainFrm"));
     setWindowTitle(QStringLiteral("报价"));
@@ -63,30 +54,18 @@ TQuoteAgainFrm::TQuoteAgainFrm(QWidget *parent)
     grpParty = new QGroupBox(QStringLiteral("报价方资料"), this);
     grpParty->setObjectName(QStringLiteral("grpParty"));
     edtcode = box(grpParty, "edtcode", 140);
-    btnPick = new QToolButton(grpParty);
-    btnPick->setObjectName(QStringLiteral("btnPick"));
-    btnPick->setText(QStringLiteral("…"));
-    btnPick->setToolTip(QStringLiteral("选择供应商"));
+    btnPick = NewChooserButton(QStringLiteral("btnPick"), QStringLiteral("…"), QStringLiteral("选择供应商"));
     lbllinkman = box(grpParty, "lbllinkman", 140);
     lbltel = box(grpParty, "lbltel", 140);
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(edtcode, 1);
-    code->addWidget(btnPick);
     auto *pg = new QGridLayout(grpParty);
-    pg->addWidget(caption(grpParty, QStringLiteral("报价公司编码："), edtcode), 0, 0);
-    pg->addLayout(code, 0, 1);
-    pg->addWidget(caption(grpParty, QStringLiteral("报价联系人："), lbllinkman), 1, 0);
-    pg->addWidget(lbllinkman, 1, 1);
-    pg->addWidget(caption(grpParty, QStringLiteral("报价联系电话："), lbltel), 2, 0);
-    pg->addWidget(lbltel, 2, 1);
+    PutField(pg, 0, 0, QStringLiteral("报价公司编码："), PartnerCodeRow(edtcode, btnPick));
+    PutField(pg, 1, 0, QStringLiteral("报价联系人："), lbllinkman);
+    PutField(pg, 2, 0, QStringLiteral("报价联系电话："), lbltel);
     pg->setColumnStretch(1, 1);
 
     auto *top = new QGridLayout;
-    top->addWidget(caption(this, QStringLiteral("报价："), lblprice), 0, 0);
-    top->addWidget(lblprice, 0, 1);
-    top->addWidget(caption(this, QStringLiteral("备注："), lblremark), 1, 0);
-    top->addWidget(lblremark, 1, 1);
+    PutField(top, 0, 0, QStringLiteral("报价："), lblprice);
+    PutField(top, 1, 0, QStringLiteral("备注："), lblremark);
     top->setColumnStretch(1, 1);
 
     btnsave = new QPushButton(QStringLiteral("保存"), this);
@@ -112,9 +91,9 @@ TQuoteAgainFrm::TQuoteAgainFrm(QWidget *parent)
     connect(edtcode, &QLineEdit::textChanged, this, &TQuoteAgainFrm::codeChanged);
 }
 
-QStringList TQuoteAgainFrm::boxes() const
+QString TQuoteAgainFrm::EntrySnapshot() const
 {
-    return {lblprice->text(), lblremark->text(), edtcode->text(), lbllinkman->text(), lbltel->text()};
+    return BoxTexts({lblprice, lblremark, edtcode, lbllinkman, lbltel}).join(QChar(0x1F));
 }
 
 void TQuoteAgainFrm::FormShow()
@@ -126,7 +105,7 @@ void TQuoteAgainFrm::FormShow()
         lbltel->setText(CompanyTel);
     }
     lblprice->setFocus();
-    m_snapshot = boxes();
+    TakeSnapshot();
 }
 
 void TQuoteAgainFrm::codeChanged(const QString &text)
@@ -143,16 +122,10 @@ void TQuoteAgainFrm::codeChanged(const QString &text)
 
 void TQuoteAgainFrm::btnPickClick()
 {
-    auto *chooser = Windows::find<TChoseCustomerForm>();
-    if (!chooser)
-        return;
-    chooser->CustomType = 2;
-    chooser->currentcode.clear();
-    if (Windows::runModal(chooser) == QDialog::Accepted && !chooser->currentcode.trimmed().isEmpty())
-        edtcode->setText(chooser->currentcode.trimmed());
+    ChoosePartnerInto(edtcode, CustomerKind::Supplier);
 }
 
-bool TQuoteAgainFrm::save()
+bool TQuoteAgainFrm::ValidateEntry(QString *)
 {
     const QString price = lblprice->text().trimmed();
     if (price.isEmpty() || !IsFloatText(price)) {
@@ -175,6 +148,12 @@ bool TQuoteAgainFrm::save()
         lbllinkman->setFocus();
         return false;
     }
+    return true;
+}
+
+bool TQuoteAgainFrm::StoreEntry()
+{
+    const QString price = lblprice->text().trimmed();
     QString error;
     if (!BllQuotePrice().AddAgainQuote(quotepriceGuid, edtcode->text().trimmed(), lbllinkman->text().trimmed(),
                                        lbltel->text().trimmed(), price, lblremark->text().trimmed(), CurrentUserName,
@@ -184,25 +163,17 @@ bool TQuoteAgainFrm::save()
         return false;
     }
     BllQuotePrice().SetQuoteFinished(quotepriceGuid);
-    m_snapshot = boxes();
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("保存报价成功!"), this);
     return true;
 }
 
 void TQuoteAgainFrm::btnsaveClick()
 {
-    if (save())
-        accept();
+    SaveEntry(false);
 }
 
 bool TQuoteAgainFrm::HasUnsavedChanges() const
 {
-    return !quotepriceGuid.isEmpty() && boxes() != m_snapshot;
-}
-
-bool TQuoteAgainFrm::SaveChanges()
-{
-    return save();
+    return !quotepriceGuid.isEmpty() && TEntryWindow::HasUnsavedChanges();
 }
 
 void TQuoteAgainFrm::done(int r)
@@ -212,6 +183,6 @@ void TQuoteAgainFrm::done(int r)
         const QSignalBlocker block(e);
         e->clear();
     }
-    m_snapshot.clear();
-    Tbaseform::done(r);
+    ForgetSnapshot();
+    TEntryWindow::done(r);
 }

@@ -2,7 +2,7 @@
 // "报价": records one more quote for an enquiry line. For a customer's
 // enquiry the company quotes (its code, the user and its telephone are filled
 // in); for an own enquiry the quoting party is the supplier the user names.
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class TQuoteAgainFrm : public Tbaseform
+class TQuoteAgainFrm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -41,13 +41,11 @@ protected:
     // Closing empties the line's key and the boxes.
     void done(int r) override;
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    QString EntrySnapshot() const override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    QString SavedMessage() const override { return QStringLiteral("保存报价成功!"); }
 
 private:
     void codeChanged(const QString &text);
-    QStringList boxes() const;
-    // Stores the quote; false when it was not stored (the user was told why).
-    bool save();
-
-    QStringList m_snapshot;
 };

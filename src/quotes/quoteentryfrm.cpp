@@ -13,7 +13,6 @@
 #include "controls/excelgrid.h"
 #include "controls/gridtext.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "stock/bllsimpleic.h"
 
 #include <QApplication>
@@ -84,7 +83,7 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
 // ------------------------------------------------------------------ TQuoteEntryForm
 
 TQuoteEntryForm::TQuoteEntryForm(int kind, QWidget *parent)
-    : Tbaseform(parent), m_kind(kind)
+    : TEntryWindow(parent), m_kind(kind)
 {
     const bool customer = kind == QuoteKind::Customer;
     resize(960, 600);
@@ -93,10 +92,8 @@ TQuoteEntryForm::TQuoteEntryForm(int kind, QWidget *parent)
     grpParty = new QGroupBox(customer ? QStringLiteral("客户资料") : QStringLiteral("供应商资料"), this);
     grpParty->setObjectName(QStringLiteral("grpParty"));
     edtcode = box(grpParty, "edtcode", 120);
-    btnPick = new QToolButton(grpParty);
-    btnPick->setObjectName(QStringLiteral("btnPick"));
-    btnPick->setText(QStringLiteral("…"));
-    btnPick->setToolTip(customer ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"));
+    btnPick = NewChooserButton(QStringLiteral("btnPick"), QStringLiteral("…"),
+                               customer ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"));
     lbllinkman = box(grpParty, "lbllinkman", 100);
     lbltel = box(grpParty, "lbltel", 120);
     auto *party = new QHBoxLayout(grpParty);
@@ -115,10 +112,7 @@ TQuoteEntryForm::TQuoteEntryForm(int kind, QWidget *parent)
     auto *quick = new QGroupBox(QStringLiteral("快速录入"), this);
     quick->setObjectName(QStringLiteral("grpQuick"));
     lblpmodel = box(quick, "lblpmodel", 120);
-    btnLookup = new QToolButton(quick);
-    btnLookup->setObjectName(QStringLiteral("btnLookup"));
-    btnLookup->setText(QStringLiteral("…"));
-    btnLookup->setToolTip(QStringLiteral("在库存中查找型号"));
+    btnLookup = NewChooserButton(QStringLiteral("btnLookup"), QStringLiteral("…"), QStringLiteral("在库存中查找型号"));
     lblproductor = box(quick, "lblproductor");
     lblpackage = box(quick, "lblpackage");
     lblproductdate = box(quick, "lblproductdate");
@@ -137,29 +131,16 @@ TQuoteEntryForm::TQuoteEntryForm(int kind, QWidget *parent)
     btnAddLine->setObjectName(QStringLiteral("btnAddLine"));
     btnAddLine->setToolTip(QStringLiteral("添加询报价记录"));
     btnAddLine->setAutoDefault(false);
-    auto *model = new QHBoxLayout;
-    model->setSpacing(0);
-    model->addWidget(lblpmodel, 1);
-    model->addWidget(btnLookup);
     auto *q = new QGridLayout(quick);
-    q->addWidget(caption(quick, QStringLiteral("型号："), lblpmodel), 0, 0);
-    q->addLayout(model, 0, 1);
-    q->addWidget(caption(quick, QStringLiteral("品牌："), lblproductor), 0, 2);
-    q->addWidget(lblproductor, 0, 3);
-    q->addWidget(caption(quick, QStringLiteral("封装："), lblpackage), 0, 4);
-    q->addWidget(lblpackage, 0, 5);
-    q->addWidget(caption(quick, QStringLiteral("年份："), lblproductdate), 0, 6);
-    q->addWidget(lblproductdate, 0, 7);
-    q->addWidget(caption(quick, QStringLiteral("订量："), lblquantity), 0, 8);
-    q->addWidget(lblquantity, 0, 9);
-    q->addWidget(caption(quick, QStringLiteral("期望价："), lblexpectprice), 1, 0);
-    q->addWidget(lblexpectprice, 1, 1);
-    q->addWidget(caption(quick, QStringLiteral("报价："), lblprice), 1, 2);
-    q->addWidget(lblprice, 1, 3);
-    q->addWidget(caption(quick, QStringLiteral("备注："), lblremark), 1, 4);
-    q->addWidget(lblremark, 1, 5);
-    q->addWidget(caption(quick, QStringLiteral("货期："), lblhuoqi), 1, 6);
-    q->addWidget(lblhuoqi, 1, 7);
+    PutField(q, 0, 0, QStringLiteral("型号："), PartnerCodeRow(lblpmodel, btnLookup));
+    PutField(q, 0, 1, QStringLiteral("品牌："), lblproductor);
+    PutField(q, 0, 2, QStringLiteral("封装："), lblpackage);
+    PutField(q, 0, 3, QStringLiteral("年份："), lblproductdate);
+    PutField(q, 0, 4, QStringLiteral("订量："), lblquantity);
+    PutField(q, 1, 0, QStringLiteral("期望价："), lblexpectprice);
+    PutField(q, 1, 1, QStringLiteral("报价："), lblprice);
+    PutField(q, 1, 2, QStringLiteral("备注："), lblremark);
+    PutField(q, 1, 3, QStringLiteral("货期："), lblhuoqi);
     q->addWidget(caption(quick, QStringLiteral("等级："), ComboBox1), 1, 8);
     auto *level = new QHBoxLayout;
     level->addWidget(ComboBox1, 1);
@@ -367,7 +348,7 @@ bool TQuoteEntryForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return Tbaseform::eventFilter(watched, event);
+    return TEntryWindow::eventFilter(watched, event);
 }
 
 // ---- quick entry and partner
@@ -419,13 +400,7 @@ void TQuoteEntryForm::codeChanged(const QString &text)
 
 void TQuoteEntryForm::btnPickClick()
 {
-    auto *chooser = Windows::find<TChoseCustomerForm>();
-    if (!chooser)
-        return;
-    chooser->CustomType = m_kind;
-    chooser->currentcode.clear();
-    if (Windows::runModal(chooser) == QDialog::Accepted && !chooser->currentcode.trimmed().isEmpty())
-        edtcode->setText(chooser->currentcode.trimmed());
+    ChoosePartnerInto(edtcode, m_kind);
 }
 
 // ---- grid
@@ -508,13 +483,11 @@ void TQuoteEntryForm::btnsaveClick()
 {
     if (!btnsave->isEnabled())
         return;
-    if (save(true))
-        accept();
+    SaveEntry(true);
 }
 
-bool TQuoteEntryForm::save(bool confirm)
+bool TQuoteEntryForm::ValidateEntry(QString *question)
 {
-    ExcelGrid1->CloseEditing();
     if (!CheckBeforeSave())
         return false;
     const QString who = m_kind == QuoteKind::Customer ? QStringLiteral("联系人") : QStringLiteral("供应商联系人");
@@ -555,31 +528,35 @@ bool TQuoteEntryForm::save(bool confirm)
             return false;
         }
     }
-    if (confirm && !MsgBox::show(MsgBox::Ask, QStringLiteral("提示"), QStringLiteral("请问您确定要保存吗?"), this))
-        return false;
+    m_grid = grid;
+    *question = QStringLiteral("请问您确定要保存吗?");
+    return true;
+}
+
+bool TQuoteEntryForm::StoreEntry()
+{
     QString error;
-    if (!BllQuotePrice().AddQuotePriceList(grid.lines, HandOver(), &error)) {
+    if (!BllQuotePrice().AddQuotePriceList(m_grid.lines, HandOver(), &error)) {
         MsgBox::show(MsgBox::Error, QStringLiteral("错误"), QStringLiteral("保存失败：") + error, this);
         return false;
     }
-    const QString totals = QStringLiteral("记录总数：%1 正确的记录数：%2 异常记录数：%3")
-                               .arg(grid.total())
-                               .arg(grid.lines.size())
-                               .arg(grid.faulty);
-    BllOperateLog().AddLog(LogOnSave(), QString(), totals, 1, 1);
+    m_totals = QStringLiteral("记录总数：%1 正确的记录数：%2 异常记录数：%3")
+                   .arg(m_grid.total())
+                   .arg(m_grid.lines.size())
+                   .arg(m_grid.faulty);
+    BllOperateLog().AddLog(LogOnSave(), QString(), m_totals, 1, 1);
     Windows::announce(Windows::Change::Enquiries);
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), totals, this);
     return true;
+}
+
+void TQuoteEntryForm::EntrySaved()
+{
+    m_totals.clear();
 }
 
 bool TQuoteEntryForm::HasUnsavedChanges() const
 {
     return HasGridText();
-}
-
-bool TQuoteEntryForm::SaveChanges()
-{
-    return save(false);
 }
 
 void TQuoteEntryForm::done(int r)
@@ -589,7 +566,7 @@ void TQuoteEntryForm::done(int r)
     ExcelGrid1->SetRowCount(0);
     hideLookup();
     ClearOnClose();
-    Tbaseform::done(r);
+    TEntryWindow::done(r);
 }
 
 // ------------------------------------------------------------------ TQuotePriceInputFrm

@@ -4,7 +4,7 @@
 // colleague) and "记录我的询报价" (TquotemypriceFrm, the company's own enquiry
 // to a supplier with the supplier's prices). Both share the entry grid, the
 // quick-entry boxes with the stock look-up and the partner boxes.
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 #include "model/modelquoteprice.h"
 #include "quotes/bllquoteprice.h"
 
@@ -32,7 +32,7 @@ struct TQuoteGridLines {
     int total() const { return int(lines.size()) + faulty; }
 };
 
-class TQuoteEntryForm : public Tbaseform
+class TQuoteEntryForm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -104,7 +104,11 @@ protected:
     // Closing empties the grid; typed lines are not lost unasked (HasUnsavedChanges).
     void done(int r) override;
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    void EntrySaved() override;
+    QString ConfirmCaption() const override { return QStringLiteral("提示"); }
+    QString SavedMessage() const override { return m_totals; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // What differs between the two windows.
@@ -128,8 +132,10 @@ private:
     void placeLookup();
     void gridCellChange(int col, int row, QString &text);
     void gridKeyDown(int &key, Qt::KeyboardModifiers shift);
-    // Saves the grid; false when nothing was stored (the user was told why).
-    bool save(bool confirm);
+    // The lines being saved (between their checks and the store) and the
+    // count message of the save.
+    TQuoteGridLines m_grid;
+    QString m_totals;
 
     int m_kind;
     bool m_picking = false;

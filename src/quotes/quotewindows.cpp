@@ -13,17 +13,7 @@
 
 namespace {
 
-template <class T>
-T *ensure()
-{
-    T *w = Windows::find<T>();
-    if (!w) {
-        w = new T(Windows::parentWidget());
-        w->hide();
-        Windows::add(w);
-    }
-    return w;
-}
+using Windows::ensure;
 
 void makeWindows()
 {

@@ -5,8 +5,8 @@
 #include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "orders/bllsellorder.h"
 #include "returns/bllsalereturn.h"
 #include "returns/returncalc.h"
@@ -34,17 +34,13 @@ QString rowName(int row)
 } // namespace
 
 TOrder_AddReturnForm::TOrder_AddReturnForm(QWidget *parent)
-    : Tbaseform(parent)
+    : TEntryWindow(parent)
 {
     setObjectName(QStringLiteral("Order_AddReturnForm"));
     setWindowTitle(QStringLiteral("退货"));
     EnsureGridFontSubstitutes();
 
-    auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        return e;
-    };
+    auto edit = [this](const QString &name) { return NewLineEdit(name); };
     edtordernum = edit(QStringLiteral("edtordernum"));
     lblOrderHint = new QLabel(this);
     lblOrderHint->setObjectName(QStringLiteral("lblOrderHint"));
@@ -52,10 +48,8 @@ TOrder_AddReturnForm::TOrder_AddReturnForm(QWidget *parent)
     lblOrderHint->setWordWrap(true);
     lblOrderHint->hide();
     EdtCode = edit(QStringLiteral("EdtCode"));
-    btnChoseCustomer = new QToolButton(this);
-    btnChoseCustomer->setObjectName(QStringLiteral("btnChoseCustomer"));
-    btnChoseCustomer->setText(QStringLiteral("…"));
-    btnChoseCustomer->setToolTip(QStringLiteral("选择客户"));
+    btnChoseCustomer =
+        NewChooserButton(QStringLiteral("btnChoseCustomer"), QStringLiteral("…"), QStringLiteral("选择客户"));
     edtName = edit(QStringLiteral("edtName"));
     Remark = edit(QStringLiteral("Remark"));
 
@@ -105,36 +99,21 @@ TOrder_AddReturnForm::TOrder_AddReturnForm(QWidget *parent)
     ExcelGrid1->Columns()->Items(ColAmount)->SetReadOnly(true);
     ExcelGrid1->Columns()->Items(ColAmount)->SetColor(QColor(0xF2, 0xF2, 0xF2));
     ExcelGrid1->Columns()->Items(ColModel)->SetColor(QColor(0xFF, 0xD5, 0xBF));
-    ExcelGrid1->SetGridColor(QColor(0x00, 0x80, 0x00));
-    ExcelGrid1->SetHeaderColor(QColor(0xC0, 0xDC, 0xC0));
-    ExcelGrid1->SetGutterKind(gkNumber);
-    ExcelGrid1->SetGutterWidth(28);
+    StyleEntryGrid(ExcelGrid1);
     // The down-arrow key on the last row adds a row.
     ExcelGrid1->SetAutoAddRow(true);
-    ExcelGrid1->SetDefRowHeight(20);
     ExcelGrid1->setMinimumHeight(140);
     ExcelGrid1->OnCellChange = [this](QObject *, int col, int row, QString &text) { cellChange(col, row, text); };
-    ExcelGrid1->OnFilterChar = [this](QObject *, int col, int, QChar ch, bool &allowed) {
-        filterChar(col, ch, allowed);
-    };
+    NumberFilter::Install(ExcelGrid1, QList<int>{ColPrice, ColQuantity},
+                          [](const QString &after, QChar) { return acceptsTyped(after); });
 
-    btnSubmit = new QPushButton(QStringLiteral("提交"), this);
-    btnSubmit->setObjectName(QStringLiteral("btnSubmit"));
-    btnSubmit->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSubmit);
-    buttons->addWidget(btnCancel);
+    btnSubmit = NewButton(QStringLiteral("btnSubmit"), QStringLiteral("提交"));
+    btnCancel = NewButton(QStringLiteral("btnCancel"), QStringLiteral("取消"));
 
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 8, 8, 8);
-    main->setSpacing(6);
+    QVBoxLayout *main = NewMainLayout();
     main->addLayout(head);
     main->addWidget(ExcelGrid1, 1);
-    main->addLayout(buttons);
+    main->addLayout(ButtonRow({btnSubmit, btnCancel}));
     resize(860, 440);
 
     connect(btnSubmit, &QPushButton::clicked, this, &TOrder_AddReturnForm::btnSubmitClick);
@@ -183,13 +162,7 @@ void TOrder_AddReturnForm::codeChanged()
 
 void TOrder_AddReturnForm::btnChoseCustomerClick()
 {
-    auto *chooser = Windows::find<TChoseCustomerForm>();
-    if (!chooser)
-        return;
-    chooser->CustomType = CustomerKind::Customer;
-    chooser->currentcode.clear();
-    if (Windows::runModal(chooser) == QDialog::Accepted && !chooser->currentcode.trimmed().isEmpty())
-        EdtCode->setText(chooser->currentcode.trimmed());
+    ChoosePartnerInto(EdtCode, CustomerKind::Customer);
 }
 
 QString TOrder_AddReturnForm::MatchingOrder() const
@@ -215,23 +188,6 @@ void TOrder_AddReturnForm::orderNumberChanged()
     lblOrderHint->show();
 }
 
-void TOrder_AddReturnForm::filterChar(int col, QChar ch, bool &allowed)
-{
-    if (col != ColPrice && col != ColQuantity)
-        return;
-    QString text;
-    if (ExcelGrid1->EditorOpen() && ExcelGrid1->Editor()) {
-        const QLineEdit *e = ExcelGrid1->Editor();
-        text = e->text();
-        if (e->hasSelectedText())
-            text.remove(e->selectionStart(), e->selectedText().size());
-        text.insert(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), ch);
-    } else {
-        text = ExcelGrid1->TypingBuffer() + ch;
-    }
-    allowed = acceptsTyped(text);
-}
-
 void TOrder_AddReturnForm::cellChange(int col, int row, QString &text)
 {
     if (col != ColPrice && col != ColQuantity)
@@ -252,11 +208,6 @@ bool TOrder_AddReturnForm::HasUnsavedChanges() const
     return false;
 }
 
-bool TOrder_AddReturnForm::SaveChanges()
-{
-    return Submit();
-}
-
 void TOrder_AddReturnForm::btnSubmitClick()
 {
     Submit();
@@ -264,19 +215,15 @@ void TOrder_AddReturnForm::btnSubmitClick()
 
 bool TOrder_AddReturnForm::Submit()
 {
-    ExcelGrid1->CloseEditing();
+    return SaveEntry(false);
+}
+
+bool TOrder_AddReturnForm::ValidateEntry(QString *)
+{
+    if (!Required(EdtCode, QStringLiteral("请输入客户编码")) || !Required(edtName, QStringLiteral("请输入客户名称")))
+        return false;
     const QString code = EdtCode->text().trimmed();
     const QString name = edtName->text().trimmed();
-    if (code.isEmpty()) {
-        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("请输入客户编码"), this);
-        EdtCode->setFocus();
-        return false;
-    }
-    if (name.isEmpty()) {
-        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("请输入客户名称"), this);
-        edtName->setFocus();
-        return false;
-    }
     TModelSellReturnList rows;
     const QDateTime now = QDateTime::currentDateTime();
     for (int r = 0; r < ExcelGrid1->RowCount(); ++r) {
@@ -313,7 +260,12 @@ bool TOrder_AddReturnForm::Submit()
         MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("请输入退货的产品"), this);
         return false;
     }
+    m_pending = rows;
+    return true;
+}
 
+bool TOrder_AddReturnForm::StoreEntry()
+{
     // A number of a stored order: the return belongs against that order,
     // which also changes its lines, its receivable and the stock.
     const QString orderGuid = MatchingOrder();
@@ -322,23 +274,18 @@ bool TOrder_AddReturnForm::Submit()
                          QStringLiteral("销售单号%1是已有的销售单。对该单退货会同时减少销售单的数量和应收金额并把货物退回库存，"
                                         "这里只记下退货记录。\n是否改为对该销售单退货？")
                              .arg(edtordernum->text().trimmed()),
-                         this)) {
-            if (m_orderReturn && m_orderReturn(orderGuid)) {
-                ClearAll();
-                accept();
-                emit ReturnSaved();
-                return true;
-            }
-            return false;
-        }
+                         this))
+            return m_orderReturn && m_orderReturn(orderGuid);
     }
-
-    if (!BLLsaleReturn().Add(rows)) {
+    if (!BLLsaleReturn().Add(m_pending)) {
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("提交失败，退货记录都没有保存"), this);
         return false;
     }
-    ClearAll();
+    return true;
+}
+
+void TOrder_AddReturnForm::CloseSaved()
+{
     accept();
     emit ReturnSaved();
-    return true;
 }

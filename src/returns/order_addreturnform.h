@@ -3,7 +3,8 @@
 // order to return against). The rows are recorded in SalesReturn with the
 // order number as typed; orders and stock are not changed. All rows are
 // stored or none.
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
+#include "model/modelsellreturn.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +15,7 @@ class QPushButton;
 class QToolButton;
 class TExcelGrid;
 
-class TOrder_AddReturnForm : public Tbaseform
+class TOrder_AddReturnForm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -53,16 +54,21 @@ public slots:
 
 protected:
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    void EntrySaved() override { ClearAll(); }
+    void CloseSaved() override;
+    QString SavedMessage() const override { return QString(); }
 
 private:
     void codeChanged();
     void orderNumberChanged();
     void cellChange(int col, int row, QString &text);
-    void filterChar(int col, QChar ch, bool &allowed);
     QStringList rowCells(int row) const;
 
     OrderReturnFn m_orderReturn;
+    // The rows being stored (between their checks and the store).
+    TModelSellReturnList m_pending;
     QString m_matchedCode;
     QString m_matchedGuid;
 };

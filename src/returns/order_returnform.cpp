@@ -3,6 +3,7 @@
 #include "ui/msgbox.h"
 #include "app/store.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 #include "orders/ordertotals.h"
 #include "returns/bllsalereturn.h"
 #include "returns/returncalc.h"
@@ -37,7 +38,7 @@ QString rowName(int row)
 } // namespace
 
 TOrder_ReturnForm::TOrder_ReturnForm(QWidget *parent)
-    : Tbaseform(parent)
+    : TEntryWindow(parent)
 {
     setObjectName(QStringLiteral("Order_ReturnForm"));
     setWindowTitle(QStringLiteral("销售退货"));
@@ -66,18 +67,13 @@ TOrder_ReturnForm::TOrder_ReturnForm(QWidget *parent)
     key->SetTitle(QStringLiteral("行键"));
     key->SetVisible(false);
     key->SetReadOnly(true);
-    ExcelGrid1->SetGridColor(QColor(0x00, 0x80, 0x00));
-    ExcelGrid1->SetHeaderColor(QColor(0xC0, 0xDC, 0xC0));
-    ExcelGrid1->SetGutterKind(gkNumber);
-    ExcelGrid1->SetGutterWidth(28);
+    StyleEntryGrid(ExcelGrid1);
     ExcelGrid1->SetAutoAddRow(false);
-    ExcelGrid1->SetDefRowHeight(20);
     ExcelGrid1->setMinimumHeight(160);
     ExcelGrid1->SetRowCount(0);
     ExcelGrid1->OnCellChange = [this](QObject *, int col, int row, QString &text) { cellChange(col, row, text); };
-    ExcelGrid1->OnFilterChar = [this](QObject *, int col, int, QChar ch, bool &allowed) {
-        filterChar(col, ch, allowed);
-    };
+    NumberFilter::Install(ExcelGrid1, QList<int>{ColReturn},
+                          [](const QString &after, QChar) { return ReturnCalc::acceptsTyped(after); });
 
     auto *reasonCaption = new QLabel(QStringLiteral("退货原因："), this);
     Resultmemo = new QPlainTextEdit(this);
@@ -97,28 +93,17 @@ TOrder_ReturnForm::TOrder_ReturnForm(QWidget *parent)
         }
     });
 
-    btnSubmit = new QPushButton(QStringLiteral("提交退货"), this);
-    btnSubmit->setObjectName(QStringLiteral("btnSubmit"));
-    btnSubmit->setAutoDefault(false);
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnSubmit = NewButton(QStringLiteral("btnSubmit"), QStringLiteral("提交退货"));
+    btnClose = NewButton(QStringLiteral("btnClose"), QStringLiteral("关闭"));
     connect(btnSubmit, &QPushButton::clicked, this, &TOrder_ReturnForm::btnSubmitClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSubmit);
-    buttons->addWidget(btnClose);
-
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 8, 8, 8);
-    main->setSpacing(6);
+    QVBoxLayout *main = NewMainLayout();
     main->addWidget(lblOrder);
     main->addWidget(ExcelGrid1, 1);
     main->addWidget(reasonCaption);
     main->addWidget(Resultmemo);
-    main->addLayout(buttons);
+    main->addLayout(ButtonRow({btnSubmit, btnClose}));
     resize(920, 520);
 }
 
@@ -160,23 +145,6 @@ void TOrder_ReturnForm::DispData(const TModelSellOrderEx &order)
               << QStringLiteral("已收：") + QString::number(Store::amount(order.PayAmount), 'f', 2)
               << QStringLiteral("税率：") + numberText(order.TaxRate) + QLatin1Char('%');
     lblOrder->setText(parts.join(QStringLiteral("    ")));
-}
-
-void TOrder_ReturnForm::filterChar(int col, QChar ch, bool &allowed)
-{
-    if (col != ColReturn)
-        return;
-    QString text;
-    if (ExcelGrid1->EditorOpen() && ExcelGrid1->Editor()) {
-        const QLineEdit *e = ExcelGrid1->Editor();
-        text = e->text();
-        if (e->hasSelectedText())
-            text.remove(e->selectionStart(), e->selectedText().size());
-        text.insert(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), ch);
-    } else {
-        text = ExcelGrid1->TypingBuffer() + ch;
-    }
-    allowed = ReturnCalc::acceptsTyped(text);
 }
 
 void TOrder_ReturnForm::cellChange(int col, int row, QString &text)
@@ -227,11 +195,6 @@ bool TOrder_ReturnForm::HasUnsavedChanges() const
     return false;
 }
 
-bool TOrder_ReturnForm::SaveChanges()
-{
-    return Submit();
-}
-
 void TOrder_ReturnForm::btnSubmitClick()
 {
     Submit();
@@ -239,7 +202,11 @@ void TOrder_ReturnForm::btnSubmitClick()
 
 bool TOrder_ReturnForm::Submit()
 {
-    ExcelGrid1->CloseEditing();
+    return SaveEntry(false);
+}
+
+bool TOrder_ReturnForm::ValidateEntry(QString *)
+{
     reportRefused();
     if (sellmodel.SalesOrderGUID.isEmpty())
         return false;
@@ -275,9 +242,9 @@ bool TOrder_ReturnForm::Submit()
     // paid already, the difference is owed back: the user decides knowingly.
     const double after = Store::amount(sellmodel.NeedPay - Store::amount(receivable));
     const double paid = Store::amount(sellmodel.PayAmount);
-    bool told = false;
+    m_told = false;
     if (after < paid) {
-        told = true;
+        m_told = true;
         if (!MsgBox::show(MsgBox::Ask, QStringLiteral("请问"),
                           QStringLiteral("退货后该销售单的应收金额为%1，低于已收金额%2，多收的%3需退还客户。\n是否提交退货？")
                               .arg(QString::number(after, 'f', 2), QString::number(paid, 'f', 2),
@@ -285,9 +252,16 @@ bool TOrder_ReturnForm::Submit()
                           this))
             return false;
     }
+    m_lines = lines;
+    m_lineRows = rows;
+    return true;
+}
 
-    const TReturnResult result =
-        BLLsaleReturn().ReturnFromOrder(sellmodel.SalesOrderGUID, lines, Resultmemo->toPlainText());
+bool TOrder_ReturnForm::StoreEntry()
+{
+    const QList<int> &rows = m_lineRows;
+    m_result = BLLsaleReturn().ReturnFromOrder(sellmodel.SalesOrderGUID, m_lines, Resultmemo->toPlainText());
+    const TReturnResult &result = m_result;
     if (!result.ok) {
         QString text = QStringLiteral("提交失败");
         const int row = result.failedLine >= 0 && result.failedLine < rows.size() ? rows.at(result.failedLine) : -1;
@@ -313,19 +287,26 @@ bool TOrder_ReturnForm::Submit()
         MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), text, this);
         return false;
     }
-    MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("提交完成"), this);
-    if (!told && Store::amount(result.needPay) < Store::amount(result.payAmount))
+    return true;
+}
+
+void TOrder_ReturnForm::EntrySaved()
+{
+    const TReturnResult &result = m_result;
+    if (!m_told && Store::amount(result.needPay) < Store::amount(result.payAmount))
         MsgBox::show(MsgBox::Warn, QStringLiteral("警告"),
                      QStringLiteral("该销售单的应收金额%1已低于已收金额%2，多收的%3需退还客户。")
                          .arg(QString::number(result.needPay, 'f', 2), QString::number(result.payAmount, 'f', 2),
                               QString::number(Store::amount(result.payAmount - result.needPay), 'f', 2)),
                      this);
-    const QString code = result.orderCode;
     sellmodel = TModelSellOrderEx();
     ExcelGrid1->Clear();
     ExcelGrid1->SetRowCount(0);
     Resultmemo->clear();
+}
+
+void TOrder_ReturnForm::CloseSaved()
+{
     accept();
-    emit ReturnSaved(code);
-    return true;
+    emit ReturnSaved(m_result.orderCode);
 }

@@ -4,8 +4,9 @@
 // reason, and "提交退货" stores the return through the return store's unit of
 // work (return rows, lowered lines and receivable, stock put back, log) in
 // one transaction.
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 #include "model/modelsellorder.h"
+#include "returns/bllsalereturn.h"
 
 #include <QList>
 
@@ -14,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TExcelGrid;
 
-class TOrder_ReturnForm : public Tbaseform
+class TOrder_ReturnForm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -51,14 +52,24 @@ public slots:
 
 protected:
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    void EntrySaved() override;
+    void CloseSaved() override;
+    QString SavedMessage() const override { return QStringLiteral("提交完成"); }
 
 private:
     void cellChange(int col, int row, QString &text);
-    void filterChar(int col, QChar ch, bool &allowed);
     void reportRefused();
 
     QList<int> m_refusedRows;
     QStringList m_refusedTexts;
     bool m_reportQueued = false;
+    // The return being stored (between its checks and the store): its lines,
+    // their grid rows, whether the user was told of money owed back, and
+    // what the store answered.
+    QList<TReturnLine> m_lines;
+    QList<int> m_lineRows;
+    bool m_told = false;
+    TReturnResult m_result;
 };

@@ -5,7 +5,7 @@
 // receipt status up to date while the user types, and saves the order through
 // the order store's units of work (order, stock movements, shortage records
 // and log entry in one transaction).
-#include "ui/baseform.h"
+#include "ui/entrywindow.h"
 #include "model/modelsellorder.h"
 
 #include <QDateTime>
@@ -37,7 +37,7 @@ class TStockSuggest;
 struct TModelsimpleIC;
 class TVelLabelEdit;
 
-class TOrder_AddSellForm : public Tbaseform
+class TOrder_AddSellForm : public TEntryWindow
 {
     Q_OBJECT
 public:
@@ -177,14 +177,16 @@ public slots:
     // Shows the historical price of the grid's current row and, when the
     // row's price reads as 0, writes it into the price cell.
     void ShowHistoryPrice();
-    // Closing: asks first when something typed is not saved.
-    void reject() override;
 
 protected:
     void FormShow() override;
     void done(int r) override;
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
+    QString EntrySnapshot() const override;
+    bool ValidateEntry(QString *question) override;
+    bool StoreEntry() override;
+    void EntrySaved() override;
+    void CloseSaved() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -200,17 +202,12 @@ private:
     // tax rate is as loaded); null otherwise.
     const TModelSellOrderDetail *untouchedLine(int row, const QStringList &cells) const;
     void gridCellChange(int col, int row, QString &text);
-    void gridFilterChar(int col, QChar ch, bool &allowed);
     void paintRow(QPainter *p, int c, int r, const QRect &rc, bool &handled);
     void moneyEdited(QObject *box);
     void payStatusChosen(int index);
     void codeChanged(const QString &text);
     std::optional<double> historyPrice(const QString &model);
     void showCalendar(bool show);
-    QString snapshot() const;
-    void takeSnapshot();
-    // Saves the order; confirm asks first. True when it was stored.
-    bool save(bool confirm);
     // After a save: the window holds the stored order (change mode); order
     // becomes the order as stored.
     void holdStored(TModelSellOrderEx &order);
@@ -220,11 +217,11 @@ private:
     void setDate(QDateTimeEdit *edit, const QDateTime &value);
 
     bool m_loading = false;
-    bool m_saving = false;
+    // The order being saved (between its checks and the store).
+    TModelSellOrderEx m_saved;
     QList<int> m_badRows;
     // The cells each loaded line was shown with, by line key (upper case).
     QHash<QString, QStringList> m_loadedCells;
-    QString m_snapshot;
     // What the last customer look-up filled in (name, contact, phone, fax,
     // address), so that a code matching nobody clears only that.
     QStringList m_lookedUp;

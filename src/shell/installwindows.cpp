@@ -4,7 +4,6 @@
 #include "ui/windows.h"
 #include "customers/customereditfrm.h"
 #include "customers/bllcustomer.h"
-#include "customers/chosecustomerform.h"
 #include "customers/customermanagefrm.h"
 #include "customers/customerwindows.h"
 #include "finance/financewindows.h"
@@ -104,13 +103,8 @@ void InstallWindows()
     InstallCustomerWindows();
     TStock_LackAddForm::SetCustomerLookup(
         [](const QString &code) { return BllCustomer().GetCustomerByCode(code, CustomerKind::Customer); });
-    TStock_LackAddForm::SetCustomerChooser([](QWidget *) {
-        auto *chooser = Windows::find<TChoseCustomerForm>();
-        if (!chooser)
-            return QString();
-        chooser->CustomType = CustomerKind::Customer;
-        return Windows::runModal(chooser) == QDialog::Accepted ? chooser->currentcode.trimmed() : QString();
-    });
+    TStock_LackAddForm::SetCustomerChooser(
+        [](QWidget *parent) { return Windows::choosePartner(parent, CustomerKind::Customer); });
     TStockQryForm::SetSupplierDetails([](QWidget *, const QString &code) { ShowSupplierDetails(code); });
 
     // Stock upload to the trading websites, from the stock query's selected rows.

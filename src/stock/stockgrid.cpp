@@ -4,9 +4,9 @@
 #include "app/globals.h"
 #include "app/utils.h"
 #include "controls/excelgrid.h"
+#include "controls/numberfilter.h"
 
 #include <QColor>
-#include <QLineEdit>
 #include <cmath>
 
 namespace StockGrid {
@@ -23,30 +23,12 @@ void SetColumns(TExcelGrid *grid, const QStringList &titles, const QList<int> &w
 
 bool NumberInputAllowed(const QString &after)
 {
-    if (after == QLatin1String("."))
-        return false;
-    return IsFloatText(after + QLatin1Char('0'));
+    return NumberFilter::Allowed(after);
 }
 
 void InstallNumberFilter(TExcelGrid *grid, const QList<int> &columns)
 {
-    grid->OnFilterChar = [grid, columns](QObject *sender, int col, int, QChar ch, bool &allowed) {
-        if (!columns.contains(col) || ch.unicode() < 0x20)
-            return;
-        QString after;
-        if (auto *editor = qobject_cast<QLineEdit *>(sender)) {
-            QString t = editor->text();
-            int pos = editor->cursorPosition();
-            if (editor->hasSelectedText()) {
-                pos = editor->selectionStart();
-                t.remove(pos, editor->selectedText().size());
-            }
-            after = t.insert(pos, ch);
-        } else {
-            after = grid->TypingBuffer() + ch;
-        }
-        allowed = NumberInputAllowed(after);
-    };
+    NumberFilter::Install(grid, columns);
 }
 
 void HideColumn(TExcelGrid *grid, int column)

@@ -99,6 +99,24 @@ void add(QWidget *window)
         r.append(window);
 }
 
+namespace {
+PartnerChooser &partnerChooser()
+{
+    static PartnerChooser chooser;
+    return chooser;
+}
+}
+
+void setPartnerChooser(PartnerChooser chooser)
+{
+    partnerChooser() = std::move(chooser);
+}
+
+QString choosePartner(QWidget *parent, int kind)
+{
+    return partnerChooser() ? partnerChooser()(parent, kind).trimmed() : QString();
+}
+
 QWidget *find(const QString &objectName)
 {
     for (QWidget *w : all())

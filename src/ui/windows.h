@@ -35,6 +35,16 @@ QString chooseOpenFile(QWidget *parent, const QString &filter);
 // Tests answer instead of the dialogs; empty choosers restore the dialogs.
 void setFileChoosers(FileChooser save, FileChooser open);
 
+// ---- choosing a customer or supplier
+
+// The partner chooser ("选择客户供应商") belongs to the customer windows; they
+// install it here, and every window that asks for a company code reaches it
+// through choosePartner. kind: 1 customer, 2 supplier. Answers the chosen
+// code (trimmed), "" when cancelled or when no chooser is installed.
+using PartnerChooser = std::function<QString(QWidget *parent, int kind)>;
+void setPartnerChooser(PartnerChooser chooser);
+QString choosePartner(QWidget *parent, int kind);
+
 // ---- the registry
 
 // Makes the window known (by its objectName); it leaves the registry when it is destroyed.
@@ -48,6 +58,20 @@ T *find()
         if (auto *t = qobject_cast<T *>(w))
             return t;
     return nullptr;
+}
+// The registered window of the class, made (hidden, under parentWidget())
+// and registered when there is none yet.
+QWidget *parentWidget();
+template <class T>
+T *ensure()
+{
+    T *w = find<T>();
+    if (!w) {
+        w = new T(parentWidget());
+        w->hide();
+        add(w);
+    }
+    return w;
 }
 
 // ---- the shell (the main window)
