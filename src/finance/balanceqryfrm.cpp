@@ -83,7 +83,7 @@ void TBalanceQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllBalance().QryBalance(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;

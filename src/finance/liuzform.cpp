@@ -107,7 +107,7 @@ void TLiuzform::Query()
 {
     TPoolQuery q;
     if (!BllStockLD().QryFlow(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;

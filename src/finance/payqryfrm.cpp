@@ -47,7 +47,7 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
 
     setListColumns({{QStringLiteral("Pmodel"), QStringLiteral("产品名称"), {}, 150},
                     {QStringLiteral("Pquantity"), QStringLiteral("数量"), {}, 80},
-                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80, -1, 4},
+                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80, -1, 4, DataRight::SeeCostPrice},
                     {QStringLiteral("TotalAmount"), QStringLiteral("金额"), {}, 100, 2, 2},
                     {QStringLiteral("Provider"), QStringLiteral("支付对象"), {}, 180},
                     {QStringLiteral("Username"), QStringLiteral("操作员"), {}, 80},
@@ -99,13 +99,11 @@ void TPayQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllPaymm().QryPay(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;
     showRows(q);
-    DBGridEh1->setColumnHidden(model->fieldNames().indexOf(QStringLiteral("Pprice")),
-                               !HasDataPrivilege(DataRight::SeeCostPrice));
 }
 
 bool TPayQryFrm::loadDetail(int row)

@@ -90,7 +90,7 @@ void TRecvQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllRecvmm().QryRecv(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;
