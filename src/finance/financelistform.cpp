@@ -1,7 +1,10 @@
 #include "finance/financelistform.h"
 
+#include "accounts/blloperatelog.h"
 #include "ui/msgbox.h"
+#include "ui/windows.h"
 #include "app/querypool.h"
+#include "app/store.h"
 #include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
 
@@ -9,6 +12,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,6 +39,9 @@ TFinanceListForm::TFinanceListForm(const QString &name, const QString &caption, 
     resize(1100, 600);
     FilterPanel = filterPanel();
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    BtnFind = filterPanel()->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
+    setTag(BtnFind);
+    connect(BtnFind, &QPushButton::clicked, this, &TFinanceListForm::BtnFindClick);
 
     auto *listModel = new TListTableModel(this);
     model = listModel;
@@ -129,6 +136,38 @@ void TFinanceListForm::dayRange(const QDateEdit *from, const QDateEdit *to, QDat
         *fromDay = QDate();
         *toDay = QDate();
     }
+}
+
+void TFinanceListForm::addRecordButtons()
+{
+    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增"));
+    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
+    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+    connect(btnAdd, &QPushButton::clicked, this, &TFinanceListForm::btnAddClick);
+    connect(btndelete, &QPushButton::clicked, this, &TFinanceListForm::btndeleteClick);
+    connect(btnoutput, &QPushButton::clicked, this, &TFinanceListForm::btnoutputClick);
+}
+
+void TFinanceListForm::runEntry(QDialog *entry)
+{
+    if (entry && Windows::runModal(entry) == QDialog::Accepted)
+        Query();
+}
+
+bool TFinanceListForm::deleteCurrent(const std::function<bool(int)> &remove, const QString &logTitle)
+{
+    const int row = CurrentRow();
+    if (row < 0 || !confirmDelete())
+        return false;
+    const int id = Store::readInt(model->value(row, QStringLiteral("ID")));
+    const QString old = rowText(row);
+    if (!remove(id)) {
+        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("删除失败"), this);
+        return false;
+    }
+    BllOperateLog().AddLog(logTitle, old, QString(), 3, 1);
+    Query();
+    return true;
 }
 
 bool TFinanceListForm::confirmDelete()

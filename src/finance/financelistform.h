@@ -7,8 +7,10 @@
 
 #include <QDate>
 #include <QList>
+#include <functional>
 
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
@@ -33,6 +35,11 @@ public:
     TQueryTableModel *detailModel;
     TGridFooter *detailFooter;
     QLabel *lblCount;           // "共 n 条"
+    QPushButton *BtnFind;       // "查询" (the window places it)
+    // "新增", "删除", "导出" of the windows that keep records (addRecordButtons).
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btndelete = nullptr;
+    QPushButton *btnoutput = nullptr;
 
     // Runs the query of the filters (the "查询" button; Enter in a filter does the same).
     virtual void Query() = 0;
@@ -42,7 +49,24 @@ public:
     static QStringList PayMethods();     // "现金", "银行转帐", "支票", "其他"
     static QStringList Currencies();     // "人民币", "美元", "港元", "其他"
 
+public slots:
+    void BtnFindClick() { Query(); }
+    // The work of the record buttons.
+    virtual void btnAddClick() {}
+    virtual void btndeleteClick() {}
+    virtual void btnoutputClick() {}
+
 protected:
+    // "新增", "删除" and "导出" in the bottom bar.
+    void addRecordButtons();
+    // Shows the entry window of "新增"; its saving lists again.
+    void runEntry(QDialog *entry);
+    // Deletes the record of the current row ("ID") after the question, logs
+    // its old values under logTitle and lists again; false when nothing was deleted.
+    bool deleteCurrent(const std::function<bool(int id)> &remove, const QString &logTitle);
+    // Whether the list was queried (a docked list brought back keeps it).
+    bool m_queried = false;
+
     void setDetailColumns(const QList<ListColumn> &columns);
     // Shows the fetched detail rows of q (emptied) and their sums.
     void showDetail(TPoolQuery &q);

@@ -97,23 +97,10 @@ TOrder_QrystockForm::TOrder_QrystockForm(QWidget *parent)
     BtnFind = FindButton = panel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     setTag(BtnFind);
 
-    filters->addWidget(panel->caption(QStringLiteral("单据号：")), 0, 0);
-    filters->addWidget(edtordercode, 0, 1);
-    filters->addWidget(panel->caption(QStringLiteral("按产品：")), 0, 2);
-    filters->addWidget(edtProductor, 0, 3);
-    filters->addWidget(ProductType, 0, 4);
-    filters->addWidget(panel->caption(QStringLiteral("供应商：")), 0, 5);
-    filters->addWidget(edtProvider, 0, 6);
-    filters->addWidget(ProviderType, 0, 7);
-    filters->addWidget(panel->caption(QStringLiteral("日期：")), 1, 0);
-    filters->addWidget(datetime1, 1, 1);
-    filters->addWidget(panel->caption(QStringLiteral("至")), 1, 2);
-    filters->addWidget(datetime2, 1, 3);
-    filters->addWidget(panel->caption(QStringLiteral("付款状态：")), 1, 4);
-    filters->addWidget(PayStatus, 1, 5);
-    filters->addWidget(panel->caption(QStringLiteral("采购员：")), 1, 6);
-    filters->addWidget(EdtBuyer, 1, 7);
-    filters->addWidget(BtnFind, 1, 8);
+    placeFilters(0, {caption(QStringLiteral("单据号：")), edtordercode, caption(QStringLiteral("按产品：")), edtProductor,
+                     ProductType, caption(QStringLiteral("供应商：")), edtProvider, ProviderType});
+    placeFilters(1, {caption(QStringLiteral("日期：")), datetime1, caption(QStringLiteral("至")), datetime2,
+                     caption(QStringLiteral("付款状态：")), PayStatus, caption(QStringLiteral("采购员：")), EdtBuyer, BtnFind});
     filters->setColumnStretch(9, 1);
 
     model = new TListTableModel(this);

@@ -38,67 +38,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The delete button at the right of a detail row's last cell.
-class TDeleteCellDelegate : public QStyledItemDelegate
-{
-public:
-    TDeleteCellDelegate(int column, std::function<bool()> enabled, std::function<void(int row)> clicked,
-                        QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_column(column)
-        , m_enabled(std::move(enabled))
-        , m_clicked(std::move(clicked))
-    {
-    }
-    static QRect buttonRect(const QRect &cell)
-    {
-        return QRect(cell.right() - 41, cell.top() + 1, 40, cell.height() - 2);
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.column() != m_column) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        QStyleOptionViewItem o = option;
-        o.rect.adjust(0, 0, -42, 0);
-        QStyledItemDelegate::paint(p, o, index);
-        QStyleOptionButton b;
-        b.rect = buttonRect(option.rect);
-        b.text = QStringLiteral("删除");
-        b.state = m_enabled() ? QStyle::State_Enabled : QStyle::State_None;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        if (index.column() == m_column)
-            s.rwidth() += 44;
-        return s;
-    }
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && index.column() == m_column
-            && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            if (m_enabled())
-                m_clicked(index.row());
-            return true;
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    int m_column;
-    std::function<bool()> m_enabled;
-    std::function<void(int)> m_clicked;
-};
-
-} // namespace
-
 // ------------------------------------------------------------------ window
 
 TQuotePriceQryForm::TQuotePriceQryForm(QWidget *parent)
@@ -136,23 +75,15 @@ TQuotePriceQryForm::TQuotePriceQryForm(QWidget *parent)
     setTag(BtnFind);
 
     auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
-    filters->addWidget(caption(QStringLiteral("请输入：")), 0, 0);
-    filters->addWidget(edtProductor, 0, 1);
-    filters->addWidget(ProductType, 0, 2);
-    filters->addWidget(caption(QStringLiteral("日期：")), 0, 3);
-    filters->addWidget(datetime1, 0, 4);
-    filters->addWidget(caption(QStringLiteral("至")), 0, 5);
-    filters->addWidget(datetime2, 0, 6);
-    filters->addWidget(caption(QStringLiteral("创建人：")), 0, 7);
-    filters->addWidget(cbbperson, 0, 8);
-    filters->addWidget(caption(QStringLiteral("状态：")), 1, 0);
-    filters->addWidget(cbbstatus, 1, 1);
-    filters->addWidget(caption(QStringLiteral("询报价类型：")), 1, 3);
-    filters->addWidget(cbbquotetype, 1, 4);
-    filters->addWidget(caption(QStringLiteral("询价对象：")), 1, 5);
-    filters->addWidget(EdtQuoteTarget, 1, 6);
-    filters->addWidget(cbbquote, 1, 7);
-    filters->addWidget(BtnFind, 1, 8);
+    auto place = [filters](int row, const QList<QWidget *> &widgets) {
+        for (int c = 0; c < widgets.size(); ++c)
+            if (widgets.at(c))
+                filters->addWidget(widgets.at(c), row, c);
+    };
+    place(0, {caption(QStringLiteral("请输入：")), edtProductor, ProductType, caption(QStringLiteral("日期：")), datetime1,
+              caption(QStringLiteral("至")), datetime2, caption(QStringLiteral("创建人：")), cbbperson});
+    place(1, {caption(QStringLiteral("状态：")), cbbstatus, nullptr, caption(QStringLiteral("询报价类型：")), cbbquotetype,
+              caption(QStringLiteral("询价对象：")), EdtQuoteTarget, cbbquote, BtnFind});
     filters->setColumnStretch(9, 1);
 
     model = new TQuoteListModel(this);
@@ -180,8 +111,9 @@ TQuotePriceQryForm::TQuotePriceQryForm(QWidget *parent)
     for (int c = 0; c < DetailColumnCount; ++c)
         detailgrid->setColumnWidth(c, widths[c]);
     detailgrid->horizontalHeader()->setStretchLastSection(true);
-    detailgrid->setItemDelegate(new TDeleteCellDelegate(
-        DtRemark, [this] { return BtnDel->isEnabled(); }, [this](int row) { DeleteQuote(row); }, detailgrid));
+    detailgrid->setItemDelegate(new TCellButtonDelegate(
+        DtRemark, QStringLiteral("删除"), 40, [this](int row) { DeleteQuote(row); }, [this] { return BtnDel->isEnabled(); },
+        detailgrid));
     auto *dl = new QVBoxLayout(DetailPanel);
     dl->setContentsMargins(16, 0, 0, 0);
     dl->setSpacing(0);

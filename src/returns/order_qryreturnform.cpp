@@ -68,21 +68,10 @@ TOrder_QryReturnForm::TOrder_QryReturnForm(QWidget *parent)
     BtnFind = FindButton = panel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     setTag(BtnFind);
 
-    filters->addWidget(panel->caption(QStringLiteral("销售单号：")), 0, 0);
-    filters->addWidget(edtordercode, 0, 1);
-    filters->addWidget(panel->caption(QStringLiteral("按产品：")), 0, 2);
-    filters->addWidget(edtProductor, 0, 3);
-    filters->addWidget(ProductType, 0, 4);
-    filters->addWidget(panel->caption(QStringLiteral("客户：")), 0, 5);
-    filters->addWidget(edtCustomer, 0, 6);
-    filters->addWidget(CustomerType, 0, 7);
-    filters->addWidget(panel->caption(QStringLiteral("日期：")), 1, 0);
-    filters->addWidget(datetime1, 1, 1);
-    filters->addWidget(panel->caption(QStringLiteral("至")), 1, 2);
-    filters->addWidget(datetime2, 1, 3);
-    filters->addWidget(panel->caption(QStringLiteral("销售员：")), 1, 5);
-    filters->addWidget(EdtSeller, 1, 6);
-    filters->addWidget(BtnFind, 1, 7);
+    placeFilters(0, {caption(QStringLiteral("销售单号：")), edtordercode, caption(QStringLiteral("按产品：")), edtProductor,
+                     ProductType, caption(QStringLiteral("客户：")), edtCustomer, CustomerType});
+    placeFilters(1, {caption(QStringLiteral("日期：")), datetime1, caption(QStringLiteral("至")), datetime2, nullptr,
+                     caption(QStringLiteral("销售员：")), EdtSeller, BtnFind});
     filters->setColumnStretch(8, 1);
 
     model = new TListTableModel(this);

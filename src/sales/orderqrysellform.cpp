@@ -152,25 +152,11 @@ TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     setTag(BtnFind);
     setTag(BtnCount);
 
-    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
-    filters->addWidget(caption(QStringLiteral("单据号：")), 0, 0);
-    filters->addWidget(edtordercode, 0, 1);
-    filters->addWidget(caption(QStringLiteral("按产品：")), 0, 2);
-    filters->addWidget(edtProductor, 0, 3);
-    filters->addWidget(ProductType, 0, 4);
-    filters->addWidget(caption(QStringLiteral("客户：")), 0, 5);
-    filters->addWidget(edtbuyer, 0, 6);
-    filters->addWidget(BuyerType, 0, 7);
-    filters->addWidget(caption(QStringLiteral("收款方式：")), 0, 8);
-    filters->addWidget(Boxpaytype, 0, 9);
-    filters->addWidget(caption(QStringLiteral("日期：")), 1, 0);
-    filters->addWidget(datetime1, 1, 1);
-    filters->addWidget(caption(QStringLiteral("至")), 1, 2);
-    filters->addWidget(datetime2, 1, 3);
-    filters->addWidget(caption(QStringLiteral("收款状态：")), 1, 4);
-    filters->addWidget(PayStatus, 1, 5);
-    filters->addWidget(caption(QStringLiteral("销售员：")), 1, 6);
-    filters->addWidget(EdtSeller, 1, 7);
+    placeFilters(0, {caption(QStringLiteral("单据号：")), edtordercode, caption(QStringLiteral("按产品：")), edtProductor,
+                     ProductType, caption(QStringLiteral("客户：")), edtbuyer, BuyerType,
+                     caption(QStringLiteral("收款方式：")), Boxpaytype});
+    placeFilters(1, {caption(QStringLiteral("日期：")), datetime1, caption(QStringLiteral("至")), datetime2,
+                     caption(QStringLiteral("收款状态：")), PayStatus, caption(QStringLiteral("销售员：")), EdtSeller});
     auto *findButtons = new QHBoxLayout;
     findButtons->addWidget(BtnFind);
     findButtons->addWidget(BtnCount);

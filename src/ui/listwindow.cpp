@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,52 +37,60 @@ QString fourDecimals(double value)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-// The "…" button at the right of one column's cells.
-class TCellButtonDelegate : public QStyledItemDelegate
-{
-public:
-    TCellButtonDelegate(int column, std::function<void(int)> clicked, std::function<bool()> enabled, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_column(column)
-        , m_clicked(std::move(clicked))
-        , m_enabled(std::move(enabled))
-    {
-    }
-    static QRect buttonRect(const QRect &cell) { return QRect(cell.right() - 17, cell.top() + 2, 16, cell.height() - 4); }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.column() != m_column) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        QStyleOptionViewItem o = option;
-        o.rect.adjust(0, 0, -18, 0);
-        QStyledItemDelegate::paint(p, o, index);
-        QStyleOptionButton b;
-        b.rect = buttonRect(option.rect);
-        b.text = QStringLiteral("…");
-        b.state = !m_enabled || m_enabled() ? QStyle::State_Enabled : QStyle::State_None;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
-    }
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && index.column() == m_column
-            && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            m_clicked(index.row());
-            return true;
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    int m_column;
-    std::function<void(int)> m_clicked;
-    std::function<bool()> m_enabled;
-};
-
 } // namespace
+
+// ------------------------------------------------------------------ cell button
+
+TCellButtonDelegate::TCellButtonDelegate(int column, const QString &text, int width, std::function<void(int)> clicked,
+                                         std::function<bool()> enabled, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_column(column)
+    , m_text(text)
+    , m_width(width)
+    , m_clicked(std::move(clicked))
+    , m_enabled(std::move(enabled))
+{
+}
+
+QRect TCellButtonDelegate::buttonRect(const QRect &cell) const
+{
+    return QRect(cell.right() - m_width - 1, cell.top() + 2, m_width, cell.height() - 4);
+}
+
+void TCellButtonDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() != m_column) {
+        QStyledItemDelegate::paint(p, option, index);
+        return;
+    }
+    QStyleOptionViewItem o = option;
+    o.rect.adjust(0, 0, -(m_width + 2), 0);
+    QStyledItemDelegate::paint(p, o, index);
+    QStyleOptionButton b;
+    b.rect = buttonRect(option.rect);
+    b.text = m_text;
+    b.state = !m_enabled || m_enabled() ? QStyle::State_Enabled : QStyle::State_None;
+    QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
+}
+
+QSize TCellButtonDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == m_column)
+        s.rwidth() += m_width + 4;
+    return s;
+}
+
+bool TCellButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.column() == m_column
+        && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        m_clicked(index.row());
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
 
 // ------------------------------------------------------------------ model
 
@@ -282,12 +290,25 @@ QLabel *TListWindow::layOut(const QString &title)
 void TListWindow::setCellButton(const QString &field, std::function<void(int)> clicked, std::function<bool()> enabled)
 {
     m_buttonColumn = ColumnOf(field);
-    m_grid->setItemDelegate(new TCellButtonDelegate(m_buttonColumn, std::move(clicked), std::move(enabled), m_grid));
+    m_grid->setItemDelegate(new TCellButtonDelegate(m_buttonColumn, QStringLiteral("…"), 16, std::move(clicked),
+                                                    std::move(enabled), m_grid));
 }
 
 bool TListWindow::isCellButton(const QModelIndex &index) const
 {
     return m_buttonColumn >= 0 && index.column() == m_buttonColumn;
+}
+
+void TListWindow::placeFilters(int row, const QList<QWidget *> &widgets)
+{
+    for (int c = 0; c < widgets.size(); ++c)
+        if (QWidget *w = widgets.at(c))
+            m_filterPanel->grid()->addWidget(w, row, c);
+}
+
+QLabel *TListWindow::caption(const QString &text) const
+{
+    return m_filterPanel->caption(text);
 }
 
 void TListWindow::queryOnEnter(QWidget *control)

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 
 class QComboBox;
@@ -43,6 +44,28 @@ public:
 
 private:
     QHash<int, int> m_decimals;
+};
+
+// A button drawn at the right of one column's cells ("…" and the like):
+// clicking it runs the work with the row; enabled says whether it is drawn
+// enabled (the work decides itself whether it does anything).
+class TCellButtonDelegate : public QStyledItemDelegate
+{
+public:
+    TCellButtonDelegate(int column, const QString &text, int width, std::function<void(int row)> clicked,
+                        std::function<bool()> enabled, QObject *parent);
+    QRect buttonRect(const QRect &cell) const;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    int m_column;
+    QString m_text;
+    int m_width;
+    std::function<void(int)> m_clicked;
+    std::function<bool()> m_enabled;
 };
 
 class TListWindow : public Tbaseform
@@ -91,6 +114,11 @@ public:
 protected:
     // ---- building (in the derived constructor)
     TFilterPanel *filterPanel() const { return m_filterPanel; }
+    // Places a row of the filter panel from its first column on; a null
+    // leaves a column free.
+    void placeFilters(int row, const QList<QWidget *> &widgets);
+    // The caption before a filter box.
+    QLabel *caption(const QString &text) const;
     // The filter texts whose Enter runs the query (the panel's edit boxes do already).
     void queryOnEnter(QWidget *control);
     // The list: its grid (named), model and columns; the footer under it.
