@@ -6,6 +6,7 @@
 #include "blloperatelog.h"
 #include "changepwdfrm.h"
 #include "empeditfrm.h"
+#include "ui/listsort.h"
 #include "ui/windows.h"
 
 #include <QHBoxLayout>
@@ -119,15 +120,12 @@ void TEmpAccountModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= ColumnCount)
         return;
     emit layoutAboutToBeChanged();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TmodelAccount &a, const TmodelAccount &b) {
-        int c;
+    ListSort::sortRows(m_rows, order, [&](const TmodelAccount &a, const TmodelAccount &b) {
         if (column == ColLastLoginTime)
-            c = a.LastLoginTime < b.LastLoginTime ? -1 : (b.LastLoginTime < a.LastLoginTime ? 1 : 0);
-        else if (column == ColUserType)
-            c = a.UserType - b.UserType;
-        else
-            c = QString::localeAwareCompare(cellText(a, column), cellText(b, column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            return ListSort::compare(a.LastLoginTime, b.LastLoginTime);
+        if (column == ColUserType)
+            return a.UserType - b.UserType;
+        return QString::localeAwareCompare(cellText(a, column), cellText(b, column));
     });
     emit layoutChanged();
 }

@@ -5,6 +5,7 @@
 #include "bllaccount.h"
 #include "blloperatelog.h"
 #include "ui/listexport.h"
+#include "ui/listsort.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -90,13 +91,10 @@ void TLogTableModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= ColumnCount)
         return;
     emit layoutAboutToBeChanged();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TmodelOperateLog &a, const TmodelOperateLog &b) {
-        int c;
+    ListSort::sortRows(m_rows, order, [&](const TmodelOperateLog &a, const TmodelOperateLog &b) {
         if (column == ColCreateTime)
-            c = a.CreateTime < b.CreateTime ? -1 : (b.CreateTime < a.CreateTime ? 1 : 0);
-        else
-            c = QString::localeAwareCompare(cellText(a, column), cellText(b, column));
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            return ListSort::compare(a.CreateTime, b.CreateTime);
+        return QString::localeAwareCompare(cellText(a, column), cellText(b, column));
     });
     emit layoutChanged();
 }

@@ -23,10 +23,6 @@ TBalanceQryFrm::TBalanceQryFrm(QWidget *parent)
     datetime1 = makeDate(QStringLiteral("datetime1"));
     datetime2 = makeDate(QStringLiteral("datetime2"));
     EdtSeller = makeCombo(QStringLiteral("EdtSeller"), {AllText()});
-    BtnFind = new QPushButton(QStringLiteral("查询"), FilterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
-    setTag(BtnFind);
 
     addFilter(0, 0, QStringLiteral("交易地点："), edtaddress);
     addFilter(0, 1, QStringLiteral("交易日期："), datetime1);
@@ -35,9 +31,7 @@ TBalanceQryFrm::TBalanceQryFrm(QWidget *parent)
     filters()->addWidget(BtnFind, 0, 8);
     filters()->setColumnStretch(9, 1);
 
-    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增"));
-    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
-    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+    addRecordButtons();
 
     setListColumns({{QStringLiteral("TradeDate"), QStringLiteral("交易日期"), QStringLiteral("yyyy-MM-dd"), 100},
                     {QStringLiteral("TradeAddress"), QStringLiteral("交易地点"), {}, 160},
@@ -47,10 +41,6 @@ TBalanceQryFrm::TBalanceQryFrm(QWidget *parent)
                     {QStringLiteral("Username"), QStringLiteral("制单人"), {}, 80},
                     {QStringLiteral("CreateTime"), QStringLiteral("制单日期"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), 140},
                     {QStringLiteral("remark"), QStringLiteral("备注"), {}, 260}});
-    connect(BtnFind, &QPushButton::clicked, this, &TBalanceQryFrm::BtnFindClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TBalanceQryFrm::btnAddClick);
-    connect(btndelete, &QPushButton::clicked, this, &TBalanceQryFrm::btndeleteClick);
-    connect(btnoutput, &QPushButton::clicked, this, &TBalanceQryFrm::btnoutputClick);
     connect(EdtSeller, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling && isVisible())
             Query();
@@ -83,7 +73,7 @@ void TBalanceQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllBalance().QryBalance(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;
@@ -94,23 +84,12 @@ void TBalanceQryFrm::btnAddClick()
 {
     if (!BalancemmFrm)
         BalancemmFrm = Windows::find<TbalancemmFrm>();
-    if (BalancemmFrm && Windows::runModal(BalancemmFrm) == QDialog::Accepted)
-        Query();
+    runEntry(BalancemmFrm);
 }
 
 void TBalanceQryFrm::btndeleteClick()
 {
-    const int row = CurrentRow();
-    if (row < 0 || !confirmDelete())
-        return;
-    const int id = Store::readInt(model->value(row, QStringLiteral("ID")));
-    const QString old = rowText(row);
-    if (!BllBalance().DelBalance(id)) {
-        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("删除失败"), this);
-        return;
-    }
-    BllOperateLog().AddLog(QStringLiteral("删除余额"), old, QString(), 3, 1);
-    Query();
+    deleteCurrent([](int id) { return BllBalance().DelBalance(id); }, QStringLiteral("删除余额"));
 }
 
 void TBalanceQryFrm::btnoutputClick()

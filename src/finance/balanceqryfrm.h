@@ -16,10 +16,6 @@ public:
     QDateEdit *datetime1;       // "交易日期："
     QDateEdit *datetime2;       // "至"
     QComboBox *EdtSeller;       // "制单人：" (a change runs the query)
-    QPushButton *BtnFind;       // "查询"
-    QPushButton *btnAdd;        // "新增"
-    QPushButton *btndelete;     // "删除"
-    QPushButton *btnoutput;     // "导出"
 
     // The entry window "新增" opens (the installation sets it).
     TbalancemmFrm *BalancemmFrm = nullptr;
@@ -28,15 +24,13 @@ public:
     void Query() override;
 
 public slots:
-    void BtnFindClick() { Query(); }
-    void btnAddClick();
-    void btndeleteClick();
-    void btnoutputClick();
+    void btnAddClick() override;
+    void btndeleteClick() override;
+    void btnoutputClick() override;
 
 protected:
     void FormShow() override;
 
 private:
-    bool m_queried = false;
     bool m_filling = false;
 };

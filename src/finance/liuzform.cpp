@@ -29,10 +29,6 @@ TLiuzform::TLiuzform(QWidget *parent)
     edtTargetLocation->setObjectName(QStringLiteral("edtTargetLocation"));
     datetime1 = makeDate(QStringLiteral("datetime1"));
     datetime2 = makeDate(QStringLiteral("datetime2"));
-    BtnFind = new QPushButton(QStringLiteral("查询"), FilterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
-    setTag(BtnFind);
 
     addFilter(0, 0, QStringLiteral("按产品："), ProductType);
     filters()->addWidget(edtProductor, 0, 2);
@@ -52,9 +48,7 @@ TLiuzform::TLiuzform(QWidget *parent)
     filters()->addWidget(BtnFind, 0, 11);
     filters()->setColumnStretch(12, 1);
 
-    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增"));
-    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
-    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+    addRecordButtons();
 
     const QString day = QStringLiteral("yyyy-MM-dd");
     setListColumns({{QStringLiteral("Pmodel"), QStringLiteral("型号"), {}, 130},
@@ -76,10 +70,6 @@ TLiuzform::TLiuzform(QWidget *parent)
                     {QStringLiteral("Tel"), QStringLiteral("电话"), {}, 100},
                     {QStringLiteral("Fax"), QStringLiteral("传真"), {}, 100},
                     {QStringLiteral("Address"), QStringLiteral("地址"), {}, 200}});
-    connect(BtnFind, &QPushButton::clicked, this, &TLiuzform::BtnFindClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TLiuzform::btnAddClick);
-    connect(btndelete, &QPushButton::clicked, this, &TLiuzform::btndeleteClick);
-    connect(btnoutput, &QPushButton::clicked, this, &TLiuzform::btnoutputClick);
     restoreLayout();
 }
 
@@ -107,7 +97,7 @@ void TLiuzform::Query()
 {
     TPoolQuery q;
     if (!BllStockLD().QryFlow(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;
@@ -121,23 +111,12 @@ void TLiuzform::btnAddClick()
     if (!Liuaddform)
         return;
     Liuaddform->ClearAll();
-    if (Windows::runModal(Liuaddform) == QDialog::Accepted)
-        Query();
+    runEntry(Liuaddform);
 }
 
 void TLiuzform::btndeleteClick()
 {
-    const int row = CurrentRow();
-    if (row < 0 || !confirmDelete())
-        return;
-    const int id = Store::readInt(model->value(row, QStringLiteral("ID")));
-    const QString old = rowText(row);
-    if (!BllStockLD().DelFlow(id)) {
-        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("删除失败"), this);
-        return;
-    }
-    BllOperateLog().AddLog(QStringLiteral("删除货物流动"), old, QString(), 3, 1);
-    Query();
+    deleteCurrent([](int id) { return BllStockLD().DelFlow(id); }, QStringLiteral("删除货物流动"));
 }
 
 void TLiuzform::btnoutputClick()

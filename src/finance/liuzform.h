@@ -18,10 +18,6 @@ public:
     QLineEdit *edtTargetLocation;   // "目标位置："
     QDateEdit *datetime1;
     QDateEdit *datetime2;
-    QPushButton *BtnFind;           // "查询"
-    QPushButton *btnAdd;            // "新增"
-    QPushButton *btndelete;         // "删除"
-    QPushButton *btnoutput;         // "导出"
 
     // The entry window "新增" opens (the installation sets it).
     TLiuaddform *Liuaddform = nullptr;
@@ -30,14 +26,10 @@ public:
     void Query() override;
 
 public slots:
-    void BtnFindClick() { Query(); }
-    void btnAddClick();
-    void btndeleteClick();
-    void btnoutputClick();
+    void btnAddClick() override;
+    void btndeleteClick() override;
+    void btnoutputClick() override;
 
 protected:
     void FormShow() override;
-
-private:
-    bool m_queried = false;
 };

@@ -26,8 +26,9 @@ public:
     void ClearRows();
     // Empties the grid and writes one row per record: Pmodel, Pquantity,
     // PPrice, TotalAmount, PayMethod, paycurrency, Provider, remark; the
-    // record's OrderCode goes with its row into the stored payment.
-    void SetRows(const TModelPaymmList &rows);
+    // record's OrderCode goes with its row into the stored payment. Other
+    // subsystems' windows call it through the registry (by name).
+    Q_INVOKABLE void SetRows(const TModelPaymmList &rows);
     // The payments the grid holds now: rows with a product and an amount
     // other than 0. False with the row's fault in *error when a number
     // does not read as one.

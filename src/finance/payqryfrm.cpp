@@ -26,10 +26,6 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
     EdtSeller = makeCombo(QStringLiteral("EdtSeller"), {AllText()});
     Boxpaytype = makeCombo(QStringLiteral("Boxpaytype"), QStringList{AllText()} + PayMethods());
     BoxMoneyType = makeCombo(QStringLiteral("BoxMoneyType"), QStringList{AllText()} + Currencies());
-    BtnFind = new QPushButton(QStringLiteral("查询"), FilterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
-    setTag(BtnFind);
 
     addFilter(0, 0, QStringLiteral("产品："), edtproduct);
     addFilter(0, 1, QStringLiteral("支付对象："), edtprovider);
@@ -41,13 +37,11 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
     filters()->addWidget(BtnFind, 1, 7);
     filters()->setColumnStretch(8, 1);
 
-    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增"));
-    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
-    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+    addRecordButtons();
 
     setListColumns({{QStringLiteral("Pmodel"), QStringLiteral("产品名称"), {}, 150},
                     {QStringLiteral("Pquantity"), QStringLiteral("数量"), {}, 80},
-                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80, -1, 4},
+                    {QStringLiteral("Pprice"), QStringLiteral("单价"), {}, 80, -1, 4, DataRight::SeeCostPrice},
                     {QStringLiteral("TotalAmount"), QStringLiteral("金额"), {}, 100, 2, 2},
                     {QStringLiteral("Provider"), QStringLiteral("支付对象"), {}, 180},
                     {QStringLiteral("Username"), QStringLiteral("操作员"), {}, 80},
@@ -66,10 +60,6 @@ TPayQryFrm::TPayQryFrm(QWidget *parent)
                       {QStringLiteral("PayAmount"), QStringLiteral("金额"), {}, 90, 2, 2},
                       {QStringLiteral("BuyerUserName"), QStringLiteral("采购"), {}, 80},
                       {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 80}});
-    connect(BtnFind, &QPushButton::clicked, this, &TPayQryFrm::BtnFindClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TPayQryFrm::btnAddClick);
-    connect(btndelete, &QPushButton::clicked, this, &TPayQryFrm::btndeleteClick);
-    connect(btnoutput, &QPushButton::clicked, this, &TPayQryFrm::btnoutputClick);
     restoreLayout();
 }
 
@@ -99,13 +89,11 @@ void TPayQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllPaymm().QryPay(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;
     showRows(q);
-    DBGridEh1->setColumnHidden(model->fieldNames().indexOf(QStringLiteral("Pprice")),
-                               !HasDataPrivilege(DataRight::SeeCostPrice));
 }
 
 bool TPayQryFrm::loadDetail(int row)
@@ -132,23 +120,12 @@ void TPayQryFrm::btnAddClick()
     if (!PaymmFrm)
         return;
     PaymmFrm->ClearRows();
-    if (Windows::runModal(PaymmFrm) == QDialog::Accepted)
-        Query();
+    runEntry(PaymmFrm);
 }
 
 void TPayQryFrm::btndeleteClick()
 {
-    const int row = CurrentRow();
-    if (row < 0 || !confirmDelete())
-        return;
-    const int id = Store::readInt(model->value(row, QStringLiteral("ID")));
-    const QString old = rowText(row);
-    if (!BllPaymm().DelPay(id)) {
-        MsgBox::show(MsgBox::Warn, QStringLiteral("提示"), QStringLiteral("删除失败"), this);
-        return;
-    }
-    BllOperateLog().AddLog(QStringLiteral("删除支付"), old, QString(), 3, 1);
-    Query();
+    deleteCurrent([](int id) { return BllPaymm().DelPay(id); }, QStringLiteral("删除支付"));
 }
 
 void TPayQryFrm::btnoutputClick()

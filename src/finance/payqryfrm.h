@@ -20,10 +20,6 @@ public:
     QComboBox *EdtSeller;       // "操作员："
     QComboBox *Boxpaytype;      // "支付类型："
     QComboBox *BoxMoneyType;    // "支付币种："
-    QPushButton *BtnFind;       // "查询"
-    QPushButton *btnAdd;        // "新增"
-    QPushButton *btndelete;     // "删除"
-    QPushButton *btnoutput;     // "导出"
 
     // The entry window "新增" opens (the installation sets it).
     TPaymmFrm *PaymmFrm = nullptr;
@@ -32,15 +28,11 @@ public:
     void Query() override;
 
 public slots:
-    void BtnFindClick() { Query(); }
-    void btnAddClick();
-    void btndeleteClick();
-    void btnoutputClick();
+    void btnAddClick() override;
+    void btndeleteClick() override;
+    void btnoutputClick() override;
 
 protected:
     void FormShow() override;
     bool loadDetail(int row) override;
-
-private:
-    bool m_queried = false;
 };

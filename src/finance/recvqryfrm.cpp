@@ -23,10 +23,6 @@ TRecvQryFrm::TRecvQryFrm(QWidget *parent)
     EdtSeller = makeCombo(QStringLiteral("EdtSeller"), {AllText()});
     Boxpaytype = makeCombo(QStringLiteral("Boxpaytype"), QStringList{AllText()} + PayMethods());
     BoxMoneyType = makeCombo(QStringLiteral("BoxMoneyType"), QStringList{AllText()} + Currencies());
-    BtnFind = new QPushButton(QStringLiteral("查询"), FilterPanel);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
-    setTag(BtnFind);
 
     addFilter(0, 0, QStringLiteral("销售单号："), edtordercode);
     addFilter(0, 1, QStringLiteral("客户："), edtcustomer);
@@ -59,7 +55,6 @@ TRecvQryFrm::TRecvQryFrm(QWidget *parent)
                       {QStringLiteral("PaymentTaxAmount"), QStringLiteral("金额"), {}, 90, 2, 2},
                       {QStringLiteral("SalesUserName"), QStringLiteral("销售员"), {}, 80},
                       {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 80}});
-    connect(BtnFind, &QPushButton::clicked, this, &TRecvQryFrm::BtnFindClick);
     restoreLayout();
 }
 
@@ -90,7 +85,7 @@ void TRecvQryFrm::Query()
 {
     TPoolQuery q;
     if (!BllRecvmm().QryRecv(Criteria(), &q)) {
-        model->clear();
+        showNoRows();
         return;
     }
     m_queried = true;

@@ -19,19 +19,12 @@ public:
     QComboBox *EdtSeller;       // "操作员："
     QComboBox *Boxpaytype;      // "支付方式："
     QComboBox *BoxMoneyType;    // "支付币种："
-    QPushButton *BtnFind;       // "查询"
 
     // The criteria of the filters as they are now.
     TRecvCriteria Criteria() const;
     void Query() override;
 
-public slots:
-    void BtnFindClick() { Query(); }
-
 protected:
     void FormShow() override;
     bool loadDetail(int row) override;
-
-private:
-    bool m_queried = false;
 };

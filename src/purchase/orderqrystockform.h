@@ -4,8 +4,7 @@
 // delete (stock taken out again), batch paste, export (CSV of the visible
 // columns) and payment of the selected lines. Prices are listed, detailed,
 // exported and handed to the payment window only for those who may see them.
-#include "ui/baseform.h"
-#include "controls/querytablemodel.h"
+#include "ui/listwindow.h"
 #include "purchase/bllinstockqry.h"
 
 #include <functional>
@@ -22,27 +21,11 @@ class TGridFooter;
 class TOrder_addStockForm;
 class TOrderinstockpasteForm;
 
-// The rows of the list: amounts with two decimals, prices with four, right-aligned.
-class TInStockListModel : public TQueryTableModel
-{
-    Q_OBJECT
-public:
-    using TQueryTableModel::TQueryTableModel;
-    // Numbers of the column with fixed decimals (-1: as they are); numbers
-    // are aligned right either way.
-    void setDecimals(int column, int decimals) { m_decimals[column] = decimals; }
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QHash<int, int> m_decimals;
-};
-
-class TOrder_QrystockForm : public Tbaseform
+class TOrder_QrystockForm : public TListWindow
 {
     Q_OBJECT
 public:
     explicit TOrder_QrystockForm(QWidget *parent = nullptr);
-    ~TOrder_QrystockForm() override;
 
     static constexpr const char *LayoutSection = "OrderInstockqry";
 
@@ -60,7 +43,7 @@ public:
 
     // ---- list, footer, detail
     QTableView *DBGridEh1;
-    TInStockListModel *model;
+    TListTableModel *model;
     TGridFooter *footer;
     QLabel *lblCount;           // "共 n 条"
     QWidget *DetailPanel;       // the current row's order
@@ -83,13 +66,6 @@ public:
     TInStockQryCriteria Criteria() const;
     // Runs the query of the filters and logs it.
     void Query();
-    // The model row of the current grid row (-1: none) and of the selected rows.
-    int CurrentRow() const;
-    QList<int> SelectedRows() const;
-    int ColumnOf(const QString &field) const;
-    QString FooterText(int column) const;
-    // The lines of the export (header first): the visible columns as shown.
-    QList<QStringList> ExportLines() const;
 
     // The supplier window of the customer windows, for the "编码" column's
     // button (with "2002"); until one is set the button does nothing.
@@ -108,17 +84,9 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void runQuery() override { Query(); }
+    void currentRowChanged(int row) override;
 
 private:
-    void applyColumnRights();
-    void updateFooter();
-    void currentChanged();
-    void showDetail(int row);
-    void saveLayout() const;
     TOrder_addStockForm *entry();
-
-    bool m_shown = false;
-    int m_detailRow = -1;
 };

@@ -4,11 +4,8 @@
 // return rows (orders and stock stay as they are), export of the visible
 // columns and the return history of the current row's order. The unit price
 // is listed only for those who may see sale prices ("1005").
-#include "ui/baseform.h"
-#include "controls/querytablemodel.h"
+#include "ui/listwindow.h"
 #include "returns/bllsalereturn.h"
-
-#include <QHash>
 
 class QComboBox;
 class QDateEdit;
@@ -20,26 +17,11 @@ class TGridFooter;
 class TOrder_AddReturnForm;
 class TReturnDetailForm;
 
-// The rows of the list: amounts with two decimals, prices with four,
-// quantities as they are, numbers right-aligned.
-class TReturnListModel : public TQueryTableModel
-{
-    Q_OBJECT
-public:
-    using TQueryTableModel::TQueryTableModel;
-    void setDecimals(int column, int decimals) { m_decimals[column] = decimals; }
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QHash<int, int> m_decimals;
-};
-
-class TOrder_QryReturnForm : public Tbaseform
+class TOrder_QryReturnForm : public TListWindow
 {
     Q_OBJECT
 public:
     explicit TOrder_QryReturnForm(QWidget *parent = nullptr);
-    ~TOrder_QryReturnForm() override;
 
     static constexpr const char *LayoutSection = "OrderReturnqry";
 
@@ -56,7 +38,7 @@ public:
 
     // ---- list
     QTableView *DBGridEh1;
-    TReturnListModel *model;
+    TListTableModel *model;
     TGridFooter *footer;
     QLabel *lblCount;           // "共 n 条"
 
@@ -72,11 +54,6 @@ public:
 
     TReturnQryCriteria Criteria() const;
     void Query();
-    int CurrentRow() const;
-    QList<int> SelectedRows() const;
-    int ColumnOf(const QString &field) const;
-    QString FooterText(int column) const;
-    QList<QStringList> ExportLines() const;
 
 public slots:
     void BtnFindClick();
@@ -87,13 +64,5 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    void applyColumnRights();
-    void updateFooter();
-    void saveLayout() const;
-
-    bool m_shown = false;
+    void runQuery() override { Query(); }
 };

@@ -1,10 +1,7 @@
 #include "sales/orderqrysellform.h"
 
-#include "accounts/bllaccount.h"
-#include "ui/changes.h"
 #include "accounts/blloperatelog.h"
 #include "ui/choseoptionform.h"
-#include "ui/listexport.h"
 #include "ui/windows.h"
 #include "ui/msgbox.h"
 #include "app/querypool.h"
@@ -12,7 +9,6 @@
 #include "app/storerules.h"
 #include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
-#include "controls/gridlayoutfile.h"
 #include "model/modelsellorder.h"
 #include "orders/bllsellorder.h"
 #include "orders/ordertotals.h"
@@ -20,70 +16,53 @@
 #include "sales/saleswindows.h"
 #include "sales/teesellmoneyform.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
-struct ListColumn {
-    const char *field;
-    const char *title;
-    int width;
-    bool sum;
-    int decimals;       // -1: as they are
-    const char *format; // date columns
-};
+using Col = TListWindow::ListColumn;
+constexpr int Plain = TListWindow::Plain;
+constexpr int AsIs = TListWindow::AsIs;
 
-const ListColumn kColumns[] = {
-    {"CreateTime", "日期", 130, false, -1, "yyyy-MM-dd HH:mm"},
-    {"OrderCode", "销售单号", 130, false, -1, nullptr},
-    {"CompanyCode", "客户编码", 90, false, -1, nullptr},
-    {"CompanyName", "客户名称", 150, false, -1, nullptr},
-    {"pmodel", "型号", 130, false, -1, nullptr},
-    {"pproductor", "品牌", 80, false, -1, nullptr},
-    {"PPackage", "封装", 70, false, -1, nullptr},
-    {"PProductDate", "年份", 60, false, -1, nullptr},
-    {"pquantity", "数量", 80, true, -1, nullptr},
-    {"PCostPrice", "进价", 80, false, 4, nullptr},
-    {"pprice", "单价", 80, false, 4, nullptr},
-    {"paymentamount", "金额", 100, true, 2, nullptr},
-    {"paymenttaxamount", "含税金额", 100, true, 2, nullptr},
-    {"SalesStatus", "状态", 60, false, -1, nullptr},
-    {"PayStatus", "收款情况", 70, false, -1, nullptr},
-    {"PayMethod", "收款方式", 70, false, -1, nullptr},
-    {"recvmoneydate", "收款日期", 90, false, -1, "yyyy-MM-dd"},
-    {"SalesUserName", "销售员", 70, false, -1, nullptr},
-    {"AddUserName", "操作员", 70, false, -1, nullptr},
-};
-constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+// Purchase price with "1001", sale prices and amounts with "1005".
+const QList<Col> &listColumns()
+{
+    static const QList<Col> columns{
+        {QStringLiteral("CreateTime"), QStringLiteral("日期"), QStringLiteral("yyyy-MM-dd HH:mm"), 130},
+        {QStringLiteral("OrderCode"), QStringLiteral("销售单号"), {}, 130},
+        {QStringLiteral("CompanyCode"), QStringLiteral("客户编码"), {}, 90},
+        {QStringLiteral("CompanyName"), QStringLiteral("客户名称"), {}, 150},
+        {QStringLiteral("pmodel"), QStringLiteral("型号"), {}, 130},
+        {QStringLiteral("pproductor"), QStringLiteral("品牌"), {}, 80},
+        {QStringLiteral("PPackage"), QStringLiteral("封装"), {}, 70},
+        {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}, 60},
+        {QStringLiteral("pquantity"), QStringLiteral("数量"), {}, 80, AsIs, AsIs},
+        {QStringLiteral("PCostPrice"), QStringLiteral("进价"), {}, 80, Plain, 4, DataRight::SeeCostPrice},
+        {QStringLiteral("pprice"), QStringLiteral("单价"), {}, 80, Plain, 4, DataRight::SeeSalePrice},
+        {QStringLiteral("paymentamount"), QStringLiteral("金额"), {}, 100, 2, 2, DataRight::SeeSalePrice},
+        {QStringLiteral("paymenttaxamount"), QStringLiteral("含税金额"), {}, 100, 2, 2, DataRight::SeeSalePrice},
+        {QStringLiteral("SalesStatus"), QStringLiteral("状态"), {}, 60},
+        {QStringLiteral("PayStatus"), QStringLiteral("收款情况"), {}, 70},
+        {QStringLiteral("PayMethod"), QStringLiteral("收款方式"), {}, 70},
+        {QStringLiteral("recvmoneydate"), QStringLiteral("收款日期"), QStringLiteral("yyyy-MM-dd"), 90},
+        {QStringLiteral("SalesUserName"), QStringLiteral("销售员"), {}, 70},
+        {QStringLiteral("AddUserName"), QStringLiteral("操作员"), {}, 70},
+    };
+    return columns;
+}
 
 // 应退 of a listed row (its order's received amount and receivable).
 double SellRefund(const QVariant &payAmount, const QVariant &needPay)
 {
     return OrderTotals::refund(Store::readAmount(payAmount), Store::readAmount(needPay));
-}
-
-int columnOf(const QString &field)
-{
-    for (int c = 0; c < kColumnCount; ++c)
-        if (field.compare(QLatin1String(kColumns[c].field), Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
 }
 
 TOrder_QrySellForm::CustomerDetailsFn &customerDetails()
@@ -92,56 +71,6 @@ TOrder_QrySellForm::CustomerDetailsFn &customerDetails()
     return fn;
 }
 
-QString numberText(double v)
-{
-    return OrderNumberText(v);
-}
-
-// The customer button of the "客户编码" cell.
-class TCustomerCellDelegate : public QStyledItemDelegate
-{
-public:
-    TCustomerCellDelegate(std::function<void(const QModelIndex &)> clicked, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_clicked(std::move(clicked))
-    {
-    }
-    static QRect buttonRect(const QRect &cell) { return QRect(cell.right() - 17, cell.top() + 2, 16, cell.height() - 4); }
-    static bool isCodeColumn(const QModelIndex &index)
-    {
-        return index.column() == columnOf(QStringLiteral("CompanyCode"));
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (!isCodeColumn(index)) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        QStyleOptionViewItem o = option;
-        o.rect.adjust(0, 0, -18, 0);
-        QStyledItemDelegate::paint(p, o, index);
-        QStyleOptionButton b;
-        b.rect = buttonRect(option.rect);
-        b.text = QStringLiteral("…");
-        b.state = QStyle::State_Enabled;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
-    }
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && isCodeColumn(index)
-            && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            m_clicked(index);
-            return true;
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    std::function<void(const QModelIndex &)> m_clicked;
-};
-
 }
 
 // ------------------------------------------------------------------ model
@@ -149,46 +78,33 @@ private:
 QVariant TSellListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
-        return TQueryTableModel::data(index, role);
+        return TListTableModel::data(index, role);
     const QString field = columns().value(index.column()).field;
-    const QVariant v = value(index.row(), field);
-    if (field == QLatin1String("SalesStatus") || field == QLatin1String("PayStatus")
-        || field == QLatin1String("PayMethod")) {
-        if (role == Qt::TextAlignmentRole)
-            return {};
-        const int code = Store::readInt(v);
-        if (field == QLatin1String("SalesStatus"))
-            return code == OrderCodes::Shipped ? QStringLiteral("已出库") : QStringLiteral("未出库");
-        if (field == QLatin1String("PayStatus")) {
-            // Returns brought the receivable below what was received.
-            const double refund = SellRefund(value(index.row(), QStringLiteral("payamount")),
-                                             value(index.row(), QStringLiteral("needpay")));
-            if (refund > 0)
-                return QStringLiteral("应退") + QString::number(refund, 'f', 2);
-        }
-        if (field == QLatin1String("PayStatus"))
-            return code == OrderCodes::PaidFull ? QStringLiteral("全收")
-                   : code == OrderCodes::PaidNone ? QStringLiteral("未收")
-                                                  : QStringLiteral("未收全");
-        switch (code) {
-        case 1: return QStringLiteral("现金");
-        case 2: return QStringLiteral("银行转账");
-        case 3: return QStringLiteral("支票");
-        case 4: return QStringLiteral("其他");
-        default: return QString();
-        }
+    if (field != QLatin1String("SalesStatus") && field != QLatin1String("PayStatus")
+        && field != QLatin1String("PayMethod"))
+        return TListTableModel::data(index, role);
+    if (role == Qt::TextAlignmentRole)
+        return {};
+    const int code = Store::readInt(value(index.row(), field));
+    if (field == QLatin1String("SalesStatus"))
+        return code == OrderCodes::Shipped ? QStringLiteral("已出库") : QStringLiteral("未出库");
+    if (field == QLatin1String("PayStatus")) {
+        // Returns brought the receivable below what was received.
+        const double refund = SellRefund(value(index.row(), QStringLiteral("payamount")),
+                                         value(index.row(), QStringLiteral("needpay")));
+        if (refund > 0)
+            return QStringLiteral("应退") + QString::number(refund, 'f', 2);
+        return code == OrderCodes::PaidFull ? QStringLiteral("全收")
+               : code == OrderCodes::PaidNone ? QStringLiteral("未收")
+                                              : QStringLiteral("未收全");
     }
-    const auto it = m_decimals.constFind(index.column());
-    if (it != m_decimals.cend()) {
-        bool number = false;
-        const double d = v.toDouble(&number);
-        if (!v.isNull() && number) {
-            if (role == Qt::TextAlignmentRole)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return *it >= 0 ? QString::number(Store::amount(d), 'f', *it) : numberText(d);
-        }
+    switch (code) {
+    case 1: return QStringLiteral("现金");
+    case 2: return QStringLiteral("银行转账");
+    case 3: return QStringLiteral("支票");
+    case 4: return QStringLiteral("其他");
+    default: return QString();
     }
-    return TQueryTableModel::data(index, role);
 }
 
 // ------------------------------------------------------------------ window
@@ -199,20 +115,16 @@ void TOrder_QrySellForm::SetCustomerDetails(CustomerDetailsFn fn)
 }
 
 TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
-    : Tbaseform(parent)
+    : TListWindow(QStringLiteral("Order_QrySellForm"), QStringLiteral("销售单查询"), QLatin1String(LayoutSection),
+                  parent)
 {
     // Sales orders stored by any window show at once.
-    Windows::follow(this, Windows::Change::SellOrders, [this] { Requery(); });
-    setObjectName(QStringLiteral("Order_QrySellForm"));
-    setWindowTitle(QStringLiteral("销售单查询"));
+    follow(Windows::Change::SellOrders, [this] { Requery(); });
     resize(1200, 640);
 
-    auto *filterPanel = new TFilterPanel(this);
+    TFilterPanel *filterPanel = this->filterPanel();
     QGridLayout *filters = filterPanel->grid();
-    auto edit = [filterPanel](const QString &name) {
-        auto *e = filterPanel->edit(name);
-        return e;
-    };
+    auto edit = [filterPanel](const QString &name) { return filterPanel->edit(name); };
     auto combo = [filterPanel](const QString &name, const QStringList &items) {
         return filterPanel->combo(name, items);
     };
@@ -235,111 +147,49 @@ TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     Boxpaytype = combo(QStringLiteral("Boxpaytype"), {QStringLiteral("所有"), QStringLiteral("现金"),
                                                       QStringLiteral("银行转帐"), QStringLiteral("支票"),
                                                       QStringLiteral("其他")});
-    BtnFind = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
+    BtnFind = FindButton = filterPanel->button(QStringLiteral("BtnFind"), QStringLiteral("查询"));
     BtnCount = filterPanel->button(QStringLiteral("BtnCount"), QStringLiteral("统计利润"));
     setTag(BtnFind);
     setTag(BtnCount);
 
-    auto caption = [filterPanel](const QString &text) { return filterPanel->caption(text); };
-    filters->addWidget(caption(QStringLiteral("单据号：")), 0, 0);
-    filters->addWidget(edtordercode, 0, 1);
-    filters->addWidget(caption(QStringLiteral("按产品：")), 0, 2);
-    filters->addWidget(edtProductor, 0, 3);
-    filters->addWidget(ProductType, 0, 4);
-    filters->addWidget(caption(QStringLiteral("客户：")), 0, 5);
-    filters->addWidget(edtbuyer, 0, 6);
-    filters->addWidget(BuyerType, 0, 7);
-    filters->addWidget(caption(QStringLiteral("收款方式：")), 0, 8);
-    filters->addWidget(Boxpaytype, 0, 9);
-    filters->addWidget(caption(QStringLiteral("日期：")), 1, 0);
-    filters->addWidget(datetime1, 1, 1);
-    filters->addWidget(caption(QStringLiteral("至")), 1, 2);
-    filters->addWidget(datetime2, 1, 3);
-    filters->addWidget(caption(QStringLiteral("收款状态：")), 1, 4);
-    filters->addWidget(PayStatus, 1, 5);
-    filters->addWidget(caption(QStringLiteral("销售员：")), 1, 6);
-    filters->addWidget(EdtSeller, 1, 7);
+    placeFilters(0, {caption(QStringLiteral("单据号：")), edtordercode, caption(QStringLiteral("按产品：")), edtProductor,
+                     ProductType, caption(QStringLiteral("客户：")), edtbuyer, BuyerType,
+                     caption(QStringLiteral("收款方式：")), Boxpaytype});
+    placeFilters(1, {caption(QStringLiteral("日期：")), datetime1, caption(QStringLiteral("至")), datetime2,
+                     caption(QStringLiteral("收款状态：")), PayStatus, caption(QStringLiteral("销售员：")), EdtSeller});
     auto *findButtons = new QHBoxLayout;
     findButtons->addWidget(BtnFind);
     findButtons->addWidget(BtnCount);
     filters->addLayout(findButtons, 1, 8, 1, 2);
     filters->setColumnStretch(10, 1);
 
-    auto *title = NewListTitle(QStringLiteral("销售单列表"), this);
-
     model = new TSellListModel(this);
-    QList<TQueryTableModel::Column> cols;
-    for (const ListColumn &c : kColumns)
-        cols << TQueryTableModel::Column{QLatin1String(c.field), QString::fromUtf8(c.title),
-                                         c.format ? QLatin1String(c.format) : QString()};
-    model->setColumns(cols);
+    model->numberText = OrderNumberText;
     model->rowColor = [this](int row) { return RowColor(row); };
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGridEh1->horizontalHeader()->setHighlightSections(false);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->setModel(model);
-    DBGridEh1->setSortingEnabled(true);
-    DBGridEh1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    DBGridEh1->horizontalHeader()->setSectionsMovable(true);
-    for (int c = 0; c < kColumnCount; ++c) {
-        DBGridEh1->setColumnWidth(c, kColumns[c].width);
-        if (kColumns[c].decimals >= 0 || kColumns[c].sum)
-            model->setDecimals(c, kColumns[c].decimals);
-    }
-    DBGridEh1->setItemDelegate(new TCustomerCellDelegate(
-        [this](const QModelIndex &i) {
-            ShowCustomer(Store::readText(model->value(i.row(), QStringLiteral("CompanyCode"))));
-        },
-        DBGridEh1));
-    footer = new TGridFooter(DBGridEh1, this);
-    footer->setFixedHeight(footer->sizeHint().height());
+    DBGridEh1 = makeList(QStringLiteral("DBGridEh1"), model, listColumns());
+    footer = m_footer;
+    lblCount = m_count;
+    setSelectionOrder(true);
+    setCellButton(QStringLiteral("CompanyCode"), [this](int row) {
+        ShowCustomer(Store::readText(model->value(row, QStringLiteral("CompanyCode"))));
+    });
 
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("Panel2"));
-    auto *bl = new QHBoxLayout(bottom);
-    bl->setContentsMargins(4, 2, 4, 2);
-    lblCount = new QLabel(bottom);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    lblCount->setMinimumWidth(90);
-    bl->addWidget(lblCount);
-    bl->addStretch();
-    auto button = [&](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, bottom);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        setTag(b);
-        bl->addWidget(b);
-        return b;
-    };
-    btndelete = button(QStringLiteral("btndelete"), QStringLiteral("删除销售单"));
-    btnmodify = button(QStringLiteral("btnmodify"), QStringLiteral("修改"));
-    btnoutput = button(QStringLiteral("btnoutput"), QStringLiteral("导出"));
-    btnAdd = button(QStringLiteral("btnAdd"), QStringLiteral("新增销售单"));
-    btnimport = button(QStringLiteral("btnimport"), QStringLiteral("批量增销售单"));
-    btnReturn = button(QStringLiteral("btnReturn"), QStringLiteral("退货"));
-    btnPairMoney = button(QStringLiteral("btnPairMoney"), QStringLiteral("对帐"));
-    btnrecvmoney = button(QStringLiteral("btnrecvmoney"), QStringLiteral("收款"));
-    Btnrecvbatch = button(QStringLiteral("Btnrecvbatch"), QStringLiteral("批量收款"));
+    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除销售单"));
+    btnmodify = addButton(QStringLiteral("btnmodify"), QStringLiteral("修改"));
+    btnoutput = addButton(QStringLiteral("btnoutput"), QStringLiteral("导出"));
+    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新增销售单"));
+    btnimport = addButton(QStringLiteral("btnimport"), QStringLiteral("批量增销售单"));
+    btnReturn = addButton(QStringLiteral("btnReturn"), QStringLiteral("退货"));
+    btnPairMoney = addButton(QStringLiteral("btnPairMoney"), QStringLiteral("对帐"));
+    btnrecvmoney = addButton(QStringLiteral("btnrecvmoney"), QStringLiteral("收款"));
+    Btnrecvbatch = addButton(QStringLiteral("Btnrecvbatch"), QStringLiteral("批量收款"));
     // Work other windows bring.
     SetPending(btnimport, true);
     SetPending(btnReturn, true);
     SetPending(btnPairMoney, true);
     SetPending(btnrecvmoney, true);
 
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
-    main->setSpacing(4);
-    main->addWidget(filterPanel);
-    main->addWidget(title);
-    main->addWidget(DBGridEh1, 1);
-    main->addWidget(footer);
-    main->addWidget(bottom);
+    layOut(QStringLiteral("销售单列表"));
 
     connect(BtnFind, &QPushButton::clicked, this, &TOrder_QrySellForm::BtnFindClick);
     connect(BtnCount, &QPushButton::clicked, this, &TOrder_QrySellForm::BtnCountClick);
@@ -349,75 +199,25 @@ TOrder_QrySellForm::TOrder_QrySellForm(QWidget *parent)
     connect(btnoutput, &QPushButton::clicked, this, &TOrder_QrySellForm::btnoutputClick);
     connect(Btnrecvbatch, &QPushButton::clicked, this, &TOrder_QrySellForm::BtnrecvbatchClick);
     connect(DBGridEh1, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        if (i.isValid() && !TCustomerCellDelegate::isCodeColumn(i))
+        if (i.isValid() && !isCellButton(i))
             ViewOrder();
     });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateFooter(); });
-    GridLayoutFile::Restore(DBGridEh1, QLatin1String(LayoutSection), model->fieldNames());
-    applyColumnRights();
-}
-
-TOrder_QrySellForm::~TOrder_QrySellForm()
-{
-    saveLayout();
-}
-
-void TOrder_QrySellForm::saveLayout() const
-{
-    GridLayoutFile::Save(DBGridEh1, QLatin1String(LayoutSection), model->fieldNames());
-}
-
-void TOrder_QrySellForm::hideEvent(QHideEvent *event)
-{
-    if (isHidden())
-        saveLayout();
-    Tbaseform::hideEvent(event);
-}
-
-int TOrder_QrySellForm::ColumnOf(const QString &field) const
-{
-    return columnOf(field);
-}
-
-void TOrder_QrySellForm::applyColumnRights()
-{
-    DBGridEh1->setColumnHidden(ColumnOf(QStringLiteral("PCostPrice")), !HasDataPrivilege(DataRight::SeeCostPrice));
-    const bool price = HasDataPrivilege(DataRight::SeeSalePrice);
-    for (const char *field : {"pprice", "paymentamount", "paymenttaxamount"})
-        DBGridEh1->setColumnHidden(ColumnOf(QLatin1String(field)), !price);
 }
 
 void TOrder_QrySellForm::FormShow()
 {
     // As a docked tab the window is shown again whenever its tab is chosen:
     // the filters and the list stay as the user left them.
-    if (m_shown && !isWindow()) {
+    if (shownBefore() && !isWindow()) {
         applyColumnRights();
         return;
     }
-    m_shown = true;
-    const QString seller = EdtSeller->currentText();
-    EdtSeller->clear();
-    EdtSeller->addItem(QStringLiteral("所有"));
-    EdtSeller->addItems(BLLAccount().GetUserNameList());
-    EdtSeller->setCurrentIndex(qMax(0, EdtSeller->findText(seller)));
+    setShown(true);
+    fillUsers(EdtSeller, QStringLiteral("所有"));
     datetime1->setDate(QDate::currentDate().addDays(-7));
     datetime2->setDate(QDate::currentDate());
     applyColumnRights();
     BllOperateLog().AddLog(QStringLiteral("进入销售单查询"), QString(), QString(), 0, 1);
-}
-
-bool TOrder_QrySellForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && (watched == edtordercode || watched == edtProductor || watched == edtbuyer)) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (BtnFind->isEnabled())
-                Query();
-            return true;
-        }
-    }
-    return Tbaseform::eventFilter(watched, event);
 }
 
 TSellQryCriteria TOrder_QrySellForm::Criteria() const
@@ -436,17 +236,6 @@ TSellQryCriteria TOrder_QrySellForm::Criteria() const
     return c;
 }
 
-void TOrder_QrySellForm::showRows(TPoolQuery &q)
-{
-    model->setRows(q);
-    const QHeaderView *h = DBGridEh1->horizontalHeader();
-    if (h->isSortIndicatorShown() && h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < model->columnCount())
-        model->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
-    applyColumnRights();
-    updateFooter();
-    lblCount->setText(QStringLiteral("共 %1 条").arg(model->rowCount()));
-}
-
 void TOrder_QrySellForm::Query()
 {
     const TSellQryCriteria c = Criteria();
@@ -454,8 +243,7 @@ void TOrder_QrySellForm::Query()
     m_loaded.clear();
     TPoolQuery q;
     if (!BllSellQry().Query(c, &q)) {
-        model->clear();
-        lblCount->setText(QStringLiteral("共 0 条"));
+        showNoRows();
         return;
     }
     showRows(q);
@@ -467,12 +255,10 @@ void TOrder_QrySellForm::LoadOrder(const QString &orderguid)
     m_listed = 2;
     m_loaded = orderguid;
     TPoolQuery q;
-    if (!BllSellQry().QueryOrder(orderguid, &q)) {
-        model->clear();
-        lblCount->setText(QStringLiteral("共 0 条"));
-        return;
-    }
-    showRows(q);
+    if (BllSellQry().QueryOrder(orderguid, &q))
+        showRows(q);
+    else
+        showNoRows();
 }
 
 void TOrder_QrySellForm::Requery()
@@ -490,17 +276,7 @@ void TOrder_QrySellForm::BtnFindClick()
 
 void TOrder_QrySellForm::updateFooter()
 {
-    footer->clear();
-    footer->setText(0, QStringLiteral("合计："));
-    for (int c = 0; c < kColumnCount; ++c) {
-        if (!kColumns[c].sum)
-            continue;
-        long double sum = 0;
-        for (int r = 0; r < model->rowCount(); ++r)
-            sum += Store::readAmount(model->value(r, QLatin1String(kColumns[c].field)));
-        const double s = Store::amount(double(sum));
-        footer->setText(c, kColumns[c].decimals >= 0 ? QString::number(s, 'f', kColumns[c].decimals) : numberText(s));
-    }
+    TListWindow::updateFooter();
     // What is owed back on the listed orders (each order once).
     QSet<QString> orders;
     qint64 refund = 0;
@@ -512,13 +288,8 @@ void TOrder_QrySellForm::updateFooter()
                                           model->value(r, QStringLiteral("needpay"))));
     }
     if (refund > 0)
-        footer->setText(columnOf(QStringLiteral("PayStatus")),
+        m_footer->setText(ColumnOf(QStringLiteral("PayStatus")),
                         QStringLiteral("应退：") + QString::number(double(refund) / 100, 'f', 2));
-}
-
-QString TOrder_QrySellForm::FooterText(int column) const
-{
-    return footer->text(column);
 }
 
 QColor TOrder_QrySellForm::RowColor(int row) const
@@ -532,31 +303,10 @@ QColor TOrder_QrySellForm::RowColor(int row) const
     return {};
 }
 
-int TOrder_QrySellForm::CurrentRow() const
-{
-    const QModelIndex i = DBGridEh1->currentIndex();
-    return i.isValid() && model->rowCount() > 0 ? i.row() : -1;
-}
-
-QList<int> TOrder_QrySellForm::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : DBGridEh1->selectionModel()->selectedRows())
-        rows << i.row();
-    if (rows.isEmpty() && CurrentRow() >= 0)
-        rows << CurrentRow();
-    return rows;
-}
-
 QString TOrder_QrySellForm::CurrentValue(const QString &field) const
 {
     const int row = CurrentRow();
     return row < 0 ? QString() : Store::readText(model->value(row, field));
-}
-
-QList<QStringList> TOrder_QrySellForm::ExportLines() const
-{
-    return ListExport::VisibleLines(DBGridEh1);
 }
 
 void TOrder_QrySellForm::ShowCustomer(const QString &companyCode)
@@ -631,13 +381,9 @@ void TOrder_QrySellForm::btndeleteClick()
 
 void TOrder_QrySellForm::btnoutputClick()
 {
-    if (model->rowCount() == 0)
-        return;
-    ListExport::Options o;
-    o.logTitle = QStringLiteral("导出销售单完成");
-    o.logText = m_listed == 2 ? QStringLiteral("销售单：") + CurrentValue(QStringLiteral("OrderCode"))
-                              : Criteria().describe();
-    ListExport::Run(this, ExportLines(), o);
+    exportList(QStringLiteral("导出销售单完成"), m_listed == 2
+                                                    ? QStringLiteral("销售单：") + CurrentValue(QStringLiteral("OrderCode"))
+                                                    : Criteria().describe());
 }
 
 // ------------------------------------------------------------------ receipts

@@ -5,8 +5,7 @@
 // customer statement and profit statistics. A user who is not an
 // administrator works on the orders he created only; prices are listed and
 // exported only for those who may see them.
-#include "ui/baseform.h"
-#include "controls/querytablemodel.h"
+#include "ui/listwindow.h"
 #include "model/modelrecvmm.h"
 #include "model/modelsellstatement.h"
 #include "sales/bllsellqry.h"
@@ -26,24 +25,19 @@ class TTee_SellMoneyForm;
 
 // The rows of the list: status and method codes as texts, amounts with two
 // decimals, prices with four, numbers right-aligned.
-class TSellListModel : public TQueryTableModel
+class TSellListModel : public TListTableModel
 {
     Q_OBJECT
 public:
-    using TQueryTableModel::TQueryTableModel;
-    void setDecimals(int column, int decimals) { m_decimals[column] = decimals; }
+    using TListTableModel::TListTableModel;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QHash<int, int> m_decimals;
 };
 
-class TOrder_QrySellForm : public Tbaseform
+class TOrder_QrySellForm : public TListWindow
 {
     Q_OBJECT
 public:
     explicit TOrder_QrySellForm(QWidget *parent = nullptr);
-    ~TOrder_QrySellForm() override;
 
     static constexpr const char *LayoutSection = "OrderSellqry";
     // Rows of unpaid orders due within three days are painted this colour.
@@ -89,14 +83,8 @@ public:
     // the first.
     void Requery();
 
-    int CurrentRow() const;
-    // The model rows of the selection, in the order they were selected.
-    QList<int> SelectedRows() const;
-    int ColumnOf(const QString &field) const;
-    QString FooterText(int column) const;
+    // (SelectedRows: the model rows of the selection, in the order they were selected.)
     QColor RowColor(int row) const;
-    // The lines of the export (header first): the visible columns as shown.
-    QList<QStringList> ExportLines() const;
     // A field of the current row ("" when there is none).
     QString CurrentValue(const QString &field) const;
 
@@ -133,16 +121,10 @@ public slots:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void runQuery() override { Query(); }
+    void updateFooter() override;
 
 private:
-    void applyColumnRights();
-    void updateFooter();
-    void showRows(TPoolQuery &q);
-    void saveLayout() const;
-
-    bool m_shown = false;
     // What Requery runs: 0 nothing yet, 1 the filters, 2 the order m_loaded.
     int m_listed = 0;
     QString m_loaded;

@@ -5,9 +5,9 @@
 #include "ui/windows.h"
 #include "ui/msgbox.h"
 #include "app/store.h"
+#include "app/querypool.h"
 #include "controls/excelgrid.h"
-#include "controls/gridlayoutfile.h"
-#include "controls/querytablemodel.h"
+#include "controls/filterpanel.h"
 #include "stockgrid.h"
 
 #include <QComboBox>
@@ -27,8 +27,6 @@
 using namespace StockGrid;
 
 namespace {
-
-const char *const LayoutSection = "Lackqry";
 
 QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -87,131 +85,84 @@ TModelInstockOrderDetailList LackRestockLines(const TModelICLackList &records, Q
 
 // ------------------------------------------------------------------ TStock_lackForm
 
-TStock_lackForm::TStock_lackForm(QWidget *parent) : Tbaseform(parent)
+TStock_lackForm::TStock_lackForm(QWidget *parent)
+    : TListWindow(QStringLiteral("Stock_lackForm"), QStringLiteral("缺货记录查询管理"), QStringLiteral("Lackqry"), parent)
 {
-    setObjectName(QStringLiteral("Stock_lackForm"));
-    setWindowTitle(QStringLiteral("缺货记录查询管理"));
     resize(1200, 600);
 
-    auto *lblDate = new QLabel(QStringLiteral("日期："), this);
-    dtpFrom = new QDateEdit(QDate(2010, 4, 26), this);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    auto *lblTo = new QLabel(QStringLiteral("至"), this);
-    dtpTo = new QDateEdit(QDate::currentDate(), this);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    auto *lblKey = new QLabel(QStringLiteral("按产品："), this);
-    edtKey = new QLineEdit(this);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
-    cbbField = new QComboBox(this);
-    cbbField->setObjectName(QStringLiteral("cbbField"));
-    cbbField->addItems({QStringLiteral("型号"), QStringLiteral("品牌"), QStringLiteral("封装"), QStringLiteral("年份")});
-    auto *lblUser = new QLabel(QStringLiteral("操作员："), this);
-    cbbUser = new QComboBox(this);
-    cbbUser->setObjectName(QStringLiteral("cbbUser"));
+    TFilterPanel *panel = filterPanel();
+    dtpFrom = panel->date(QStringLiteral("dtpFrom"));
+    dtpFrom->setDate(QDate(2010, 4, 26));
+    dtpTo = panel->date(QStringLiteral("dtpTo"));
+    edtKey = panel->edit(QStringLiteral("edtKey"));
+    cbbField = panel->combo(QStringLiteral("cbbField"), {QStringLiteral("型号"), QStringLiteral("品牌"),
+                                                         QStringLiteral("封装"), QStringLiteral("年份")});
+    cbbUser = panel->combo(QStringLiteral("cbbUser"), {});
     cbbUser->setMinimumWidth(100);
-    btnQuery = newButton(this, QStringLiteral("btnQuery"), QStringLiteral("查询"));
-    auto *bar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{lblDate, dtpFrom, lblTo, dtpTo, lblKey, edtKey, cbbField,
-                                                        lblUser, cbbUser, btnQuery})
-        bar->addWidget(w);
-    bar->addStretch();
+    btnQuery = FindButton = panel->button(QStringLiteral("btnQuery"), QStringLiteral("查询"));
+    int col = 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{panel->caption(QStringLiteral("日期：")), dtpFrom,
+                                                        panel->caption(QStringLiteral("至")), dtpTo,
+                                                        panel->caption(QStringLiteral("按产品：")), edtKey, cbbField,
+                                                        panel->caption(QStringLiteral("操作员：")), cbbUser, btnQuery})
+        panel->grid()->addWidget(w, 0, col++);
+    panel->grid()->setColumnStretch(col, 1);
 
-    lblCaption = new QLabel(QStringLiteral("  缺货记录列表"), this);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    model = new TQueryTableModel(this);
-    QList<TQueryTableModel::Column> cols{
-        {QStringLiteral("pmodel"), QStringLiteral("型号"), {}},
-        {QStringLiteral("pproductor"), QStringLiteral("品牌"), {}},
-        {QStringLiteral("Ppackage"), QStringLiteral("封装"), {}},
-        {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}},
-        {QStringLiteral("pquantity"), QStringLiteral("数量"), {}},
-    };
-    // "定价" only for those who may see list prices (applyRights).
-    cols << TQueryTableModel::Column{QStringLiteral("pprice"), QStringLiteral("定价"), {}}
-         << TQueryTableModel::Column{QStringLiteral("ExpectPrice"), QStringLiteral("期望价"), {}}
-         << TQueryTableModel::Column{QStringLiteral("QuotePrice"), QStringLiteral("报价"), {}}
-         << TQueryTableModel::Column{QStringLiteral("packaging"), QStringLiteral("包装"), {}}
-         << TQueryTableModel::Column{QStringLiteral("remark"), QStringLiteral("备注"), {}}
-         << TQueryTableModel::Column{QStringLiteral("companycode"), QStringLiteral("编码"), {}}
-         << TQueryTableModel::Column{QStringLiteral("companyname"), QStringLiteral("名称"), {}}
-         << TQueryTableModel::Column{QStringLiteral("linkman"), QStringLiteral("联系人"), {}}
-         << TQueryTableModel::Column{QStringLiteral("Createtime"), QStringLiteral("时间"),
-                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")}
-         << TQueryTableModel::Column{QStringLiteral("lacklevel"), QStringLiteral("级别"), {}}
-         << TQueryTableModel::Column{QStringLiteral("AddUsername"), QStringLiteral("操作员"), {}};
-    model->setColumns(cols);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(model);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    DBGrid1->setSortingEnabled(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    const QStringList fields = model->fieldNames();
+    // "定价" only for those who may see list prices; expected and quoted
+    // prices are read for the restock lines, not listed.
+    const QString time = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    model = new TListTableModel(this);
+    DBGrid1 = makeList(QStringLiteral("DBGrid1"), model,
+                       {{QStringLiteral("pmodel"), QStringLiteral("型号"), {}, 100},
+                        {QStringLiteral("pproductor"), QStringLiteral("品牌"), {}, 100},
+                        {QStringLiteral("Ppackage"), QStringLiteral("封装"), {}, 100},
+                        {QStringLiteral("PProductDate"), QStringLiteral("年份"), {}, 100},
+                        {QStringLiteral("pquantity"), QStringLiteral("数量"), {}, 100},
+                        {QStringLiteral("pprice"), QStringLiteral("定价"), {}, 100, Plain, Plain, DataRight::SeeListPrice},
+                        {QStringLiteral("ExpectPrice"), QStringLiteral("期望价"), {}, 100},
+                        {QStringLiteral("QuotePrice"), QStringLiteral("报价"), {}, 100},
+                        {QStringLiteral("packaging"), QStringLiteral("包装"), {}, 100},
+                        {QStringLiteral("remark"), QStringLiteral("备注"), {}, 100},
+                        {QStringLiteral("companycode"), QStringLiteral("编码"), {}, 100},
+                        {QStringLiteral("companyname"), QStringLiteral("名称"), {}, 100},
+                        {QStringLiteral("linkman"), QStringLiteral("联系人"), {}, 100},
+                        {QStringLiteral("Createtime"), QStringLiteral("时间"), time, 100},
+                        {QStringLiteral("lacklevel"), QStringLiteral("级别"), {}, 100},
+                        {QStringLiteral("AddUsername"), QStringLiteral("操作员"), {}, 100}});
     for (const char *hidden : {"ExpectPrice", "QuotePrice"})
-        DBGrid1->setColumnHidden(int(fields.indexOf(QLatin1String(hidden))), true);
+        DBGrid1->setColumnHidden(ColumnOf(QLatin1String(hidden)), true);
+    m_count->hide();
 
-    btndelete = newButton(this, QStringLiteral("btndelete"), QStringLiteral("删除"));
-    btnmodify = newButton(this, QStringLiteral("btnmodify"), QStringLiteral("补货入库"));
-    btnadd = newButton(this, QStringLiteral("btnadd"), QStringLiteral("新增缺货记录"));
-    for (QPushButton *b : {btndelete, btnmodify, btnadd})
-        setTag(b);
+    btndelete = addButton(QStringLiteral("btndelete"), QStringLiteral("删除"));
+    btnmodify = addButton(QStringLiteral("btnmodify"), QStringLiteral("补货入库"));
+    btnadd = addButton(QStringLiteral("btnadd"), QStringLiteral("新增缺货记录"));
     SetPending(btnmodify, true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {btndelete, btnmodify, btnadd})
-        buttons->addWidget(b);
-
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(bar);
-    main->addWidget(lblCaption);
-    main->addWidget(DBGrid1, 1);
-    main->addLayout(buttons);
+    lblCaption = layOut(QStringLiteral("缺货记录列表"));
 
     connect(btnQuery, &QPushButton::clicked, this, &TStock_lackForm::btnQueryClick);
-    connect(edtKey, &QLineEdit::returnPressed, this, &TStock_lackForm::btnQueryClick);
     connect(btndelete, &QPushButton::clicked, this, &TStock_lackForm::btndeleteClick);
     connect(btnadd, &QPushButton::clicked, this, &TStock_lackForm::btnaddClick);
 }
 
 void TStock_lackForm::FormShow()
 {
-    const QString user = cbbUser->currentText();
-    cbbUser->clear();
-    cbbUser->addItem(QStringLiteral("全部"));
-    cbbUser->addItems(BLLAccount().GetUserNameList());
-    cbbUser->setCurrentIndex(qMax(0, cbbUser->findText(user)));
+    fillUsers(cbbUser, QStringLiteral("全部"));
     dtpTo->setDate(QDate::currentDate());
-    if (!m_shown) {
-        m_shown = true;
+    if (!shownBefore()) {
+        setShown(true);
         BllOperateLog().AddLog(QStringLiteral("进入缺货记录管理"), QString(), QString(), 0, 1);
-        GridLayoutFile::Restore(DBGrid1, QLatin1String(LayoutSection), model->fieldNames());
     }
-    applyRights();
-}
-
-void TStock_lackForm::applyRights()
-{
-    // The list price column is absent for those who may not see list prices
-    // (the query reads no price for them either).
-    DBGrid1->setColumnHidden(int(model->fieldNames().indexOf(QStringLiteral("pprice"))),
-                             !HasDataPrivilege(DataRight::SeeListPrice));
+    applyColumnRights();
 }
 
 void TStock_lackForm::hideEvent(QHideEvent *event)
 {
-    Tbaseform::hideEvent(event);
+    TListWindow::hideEvent(event);
     // Closing the tab hides the window itself (not only the tab page).
-    if (m_shown && isHidden() && !event->spontaneous()) {
-        m_shown = false;
+    if (shownBefore() && isHidden() && !event->spontaneous()) {
+        setShown(false);
         model->clear();
         BllOperateLog().AddLog(QStringLiteral("退出缺货记录管理"), QString(), QString(), 0, 1);
-        GridLayoutFile::Save(DBGrid1, QLatin1String(LayoutSection), model->fieldNames());
     }
 }
 
@@ -236,9 +187,8 @@ void TStock_lackForm::btnQueryClick()
     TPoolQuery *q = BllICLackQry().Query(Criteria());
     if (!q)
         return;
-    model->setRows(*q);
+    showRows(*q);
     q->close();
-    applyRights();
     BllOperateLog().AddLog(QStringLiteral("缺货管理缺货查询"), QString(),
                            QStringLiteral("产品关键字：") + edtKey->text() + QStringLiteral(" 操作员：")
                                + cbbUser->currentText(),

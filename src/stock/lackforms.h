@@ -3,6 +3,7 @@
 // main window: list, delete, restock) and "添加缺货记录" (TStock_LackAddForm:
 // records entered by hand for a customer).
 #include "ui/baseform.h"
+#include "ui/listwindow.h"
 #include "blllackqry.h"
 #include "model/modelcustomer.h"
 #include "model/modelinstockorder.h"
@@ -17,7 +18,6 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class TExcelGrid;
-class TQueryTableModel;
 
 // The purchase lines "补货入库" proposes for shortage records: the quantity
 // without its sign, cost price only for holders of "1001", list price only
@@ -26,7 +26,7 @@ class TQueryTableModel;
 // one; a customer's code of a record entered by hand is never taken.
 TModelInstockOrderDetailList LackRestockLines(const TModelICLackList &records, QString *supplierCode);
 
-class TStock_lackForm : public Tbaseform
+class TStock_lackForm : public TListWindow
 {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
     QPushButton *btnQuery;      // "查询"
     QLabel *lblCaption;         // "  缺货记录列表"
     QTableView *DBGrid1;
-    TQueryTableModel *model;
+    TListTableModel *model;
     QPushButton *btndelete;     // "删除"
     QPushButton *btnmodify;     // "补货入库" (its work comes from the purchase windows)
     QPushButton *btnadd;        // "新增缺货记录"
@@ -59,10 +59,7 @@ public slots:
 protected:
     void FormShow() override;
     void hideEvent(QHideEvent *event) override;
-
-private:
-    void applyRights();
-    bool m_shown = false;
+    void runQuery() override { btnQueryClick(); }
 };
 
 class TStock_LackAddForm : public Tbaseform

@@ -51,16 +51,9 @@
 
 namespace {
 
-
 TStockQryForm::SupplierDetailsFn &supplierDetails()
 {
     static TStockQryForm::SupplierDetailsFn fn;
-    return fn;
-}
-
-TStockQryForm::WebViewFactory &webViewFactory()
-{
-    static TStockQryForm::WebViewFactory fn;
     return fn;
 }
 
@@ -71,31 +64,29 @@ const int kFilterColumns[] = {TStockQryModel::ColPProductor, TStockQryModel::Col
                               TStockQryModel::ColUserName};
 const int kNumberColumns[] = {TStockQryModel::ColPCostPrice, TStockQryModel::ColPPrice, TStockQryModel::ColPQuantity};
 
-const QStringList kSaleFields{QStringLiteral("OrderCode"),     QStringLiteral("PModel"),
-                              QStringLiteral("PProductor"),    QStringLiteral("PPackage"),
-                              QStringLiteral("PProductDate"),  QStringLiteral("PQuantity"),
-                              QStringLiteral("PPrice"),        QStringLiteral("PModelReplace"),
-                              QStringLiteral("CompanyCode"),   QStringLiteral("CompanyName"),
-                              QStringLiteral("SalesUserName"), QStringLiteral("CreateTime"),
-                              QStringLiteral("AddUserName")};
-const QStringList kSaleTitles{QStringLiteral("订单号"), QStringLiteral("型号"),     QStringLiteral("品牌"),
-                              QStringLiteral("封装"),   QStringLiteral("年份"),     QStringLiteral("数量"),
-                              QStringLiteral("价格"),   QStringLiteral("替换型号"), QStringLiteral("客户编码"),
-                              QStringLiteral("客户名称"), QStringLiteral("销售员"), QStringLiteral("开单日期"),
-                              QStringLiteral("操作员")};
-const QStringList kQuoteFields{QStringLiteral("PModel"),      QStringLiteral("PProductor"),
-                               QStringLiteral("PPackage"),    QStringLiteral("PProductDate"),
-                               QStringLiteral("PQuantity"),   QStringLiteral("ExpectPrice"),
-                               QStringLiteral("QuotePrice"),  QStringLiteral("CompanyCode"),
-                               QStringLiteral("Linkman"),     QStringLiteral("Phone"),
-                               QStringLiteral("BaoCmpCode"),  QStringLiteral("BaoLinkMan"),
-                               QStringLiteral("Remark"),      QStringLiteral("AddTime"),
-                               QStringLiteral("AddUserName")};
-const QStringList kQuoteTitles{QStringLiteral("型号"),     QStringLiteral("品牌"),     QStringLiteral("封装"),
-                               QStringLiteral("年份"),     QStringLiteral("数量"),     QStringLiteral("期望价"),
-                               QStringLiteral("报价"),     QStringLiteral("询价编码"), QStringLiteral("询价人"),
-                               QStringLiteral("联系电话"), QStringLiteral("报价编码"), QStringLiteral("报价人"),
-                               QStringLiteral("备注"),     QStringLiteral("报价日期"), QStringLiteral("操作员")};
+// The columns of a detail list: fields (for the layout file) and titles.
+struct DetailColumns {
+    QStringList fields;
+    QStringList titles;
+    DetailColumns(std::initializer_list<std::pair<const char *, const char *>> columns)
+    {
+        for (const auto &c : columns) {
+            fields << QString::fromLatin1(c.first);
+            titles << QString::fromUtf8(c.second);
+        }
+    }
+};
+
+const DetailColumns kSale{{"OrderCode", "订单号"},      {"PModel", "型号"},         {"PProductor", "品牌"},
+                          {"PPackage", "封装"},         {"PProductDate", "年份"},   {"PQuantity", "数量"},
+                          {"PPrice", "价格"},           {"PModelReplace", "替换型号"}, {"CompanyCode", "客户编码"},
+                          {"CompanyName", "客户名称"},  {"SalesUserName", "销售员"}, {"CreateTime", "开单日期"},
+                          {"AddUserName", "操作员"}};
+const DetailColumns kQuote{{"PModel", "型号"},        {"PProductor", "品牌"},     {"PPackage", "封装"},
+                           {"PProductDate", "年份"},  {"PQuantity", "数量"},      {"ExpectPrice", "期望价"},
+                           {"QuotePrice", "报价"},    {"CompanyCode", "询价编码"}, {"Linkman", "询价人"},
+                           {"Phone", "联系电话"},     {"BaoCmpCode", "报价编码"},  {"BaoLinkMan", "报价人"},
+                           {"Remark", "备注"},        {"AddTime", "报价日期"},     {"AddUserName", "操作员"}};
 
 QStringList stockFields()
 {
@@ -241,14 +232,6 @@ bool TStockQryForm::HasSupplierDetails()
     return bool(supplierDetails());
 }
 
-void TStockQryForm::SetWebViewFactory(WebViewFactory factory)
-{
-    webViewFactory() = std::move(factory);
-    // Windows made before the factory was set get their browser now.
-    for (QWidget *w : Windows::all())
-        if (auto *f = qobject_cast<TStockQryForm *>(w))
-            f->installWebView();
-}
 
 // ------------------------------------------------------------------ construction
 
@@ -305,8 +288,8 @@ TStockQryForm::TStockQryForm(QWidget *parent)
 
     // Column layouts.
     GridLayoutFile::Restore(DBGrid1, QStringLiteral("Stockqry"), stockFields());
-    GridLayoutFile::Restore(quoteGrid, QStringLiteral("quotedetail"), kQuoteFields);
-    GridLayoutFile::Restore(saleGrid, QStringLiteral("saledetail"), kSaleFields);
+    GridLayoutFile::Restore(quoteGrid, QStringLiteral("quotedetail"), kQuote.fields);
+    GridLayoutFile::Restore(saleGrid, QStringLiteral("saledetail"), kSale.fields);
     applyColumnRights();
 
     // The web panel stays collapsed until a site page is shown in it (or "▲").
@@ -318,124 +301,10 @@ TStockQryForm::TStockQryForm(QWidget *parent)
 TStockQryForm::~TStockQryForm()
 {
     GridLayoutFile::Save(DBGrid1, QStringLiteral("Stockqry"), stockFields());
-    GridLayoutFile::Save(quoteGrid, QStringLiteral("quotedetail"), kQuoteFields);
-    GridLayoutFile::Save(saleGrid, QStringLiteral("saledetail"), kSaleFields);
+    GridLayoutFile::Save(quoteGrid, QStringLiteral("quotedetail"), kQuote.fields);
+    GridLayoutFile::Save(saleGrid, QStringLiteral("saledetail"), kSale.fields);
 }
 
-void TStockQryForm::buildSearchPanel(QWidget *host)
-{
-    auto *h = new QHBoxLayout(host);
-    h->setContentsMargins(2, 2, 2, 2);
-
-    // Part numbers, with the history list over them while it is shown.
-    auto *keys = new QVBoxLayout;
-    lblHistory = new QLabel(QStringLiteral("<a href=\"#\">查询历史</a>"), host);
-    lblHistory->setObjectName(QStringLiteral("lblHistory"));
-    lblHistory->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(lblHistory, &QLabel::linkActivated, this, &TStockQryForm::lblHistoryClick);
-    keys->addWidget(lblHistory);
-    auto *stack = new QStackedWidget(host);
-    stack->setObjectName(QStringLiteral("keyStack"));
-    KeyMemo = new QPlainTextEdit(stack);
-    KeyMemo->setObjectName(QStringLiteral("KeyMemo"));
-    KeyMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    KeyMemo->installEventFilter(this);
-    lstHistory = new QListWidget(stack);
-    lstHistory->setObjectName(QStringLiteral("lstHistory"));
-    lstHistory->installEventFilter(this);
-    stack->addWidget(KeyMemo);
-    stack->addWidget(lstHistory);
-    stack->setFixedSize(200, 96);
-    keys->addWidget(stack);
-    h->addLayout(keys);
-    connect(KeyMemo, &QPlainTextEdit::textChanged, this, &TStockQryForm::limitKeyLines);
-    connect(lstHistory, &QListWidget::itemDoubleClicked, this, &TStockQryForm::lstHistoryDblClick);
-
-    // Filters on the result.
-    auto *filter = new QGroupBox(QStringLiteral("从查询结果中筛选："), host);
-    filter->setObjectName(QStringLiteral("gbFilter"));
-    auto *fl = new QGridLayout(filter);
-    edtFilter = new QLineEdit(filter);
-    edtFilter->setObjectName(QStringLiteral("edtFilter"));
-    cbbFilterField = new QComboBox(filter);
-    cbbFilterField->setObjectName(QStringLiteral("cbbFilterField"));
-    cbbFilterField->addItems({QStringLiteral("品牌"), QStringLiteral("年份"), QStringLiteral("封装"),
-                              QStringLiteral("位置"), QStringLiteral("包装"), QStringLiteral("编码"),
-                              QStringLiteral("操作员")});
-    cbbNumField = new QComboBox(filter);
-    cbbNumField->setObjectName(QStringLiteral("cbbNumField"));
-    cbbNumField->addItems({QStringLiteral("进价"), QStringLiteral("定价"), QStringLiteral("数量")});
-    cbbCompare = new QComboBox(filter);
-    cbbCompare->setObjectName(QStringLiteral("cbbCompare"));
-    cbbCompare->addItems({QStringLiteral(">="), QStringLiteral("<=")});
-    edtNum = new QLineEdit(filter);
-    edtNum->setObjectName(QStringLiteral("edtNum"));
-    edtNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), edtNum));
-    fl->addWidget(edtFilter, 0, 0, 1, 2);
-    fl->addWidget(cbbFilterField, 0, 2);
-    fl->addWidget(cbbNumField, 1, 0);
-    fl->addWidget(cbbCompare, 1, 1);
-    fl->addWidget(edtNum, 1, 2);
-    h->addWidget(filter);
-    connect(edtFilter, &QLineEdit::textChanged, this, &TStockQryForm::edtFilterChange);
-    connect(cbbFilterField, &QComboBox::currentIndexChanged, this, &TStockQryForm::edtFilterChange);
-    connect(edtNum, &QLineEdit::textChanged, this, &TStockQryForm::edtNumChange);
-    connect(cbbNumField, &QComboBox::currentIndexChanged, this, &TStockQryForm::edtNumChange);
-    connect(cbbCompare, &QComboBox::currentIndexChanged, this, &TStockQryForm::edtNumChange);
-
-    auto *mode = new QGroupBox(QStringLiteral("查询模式"), host);
-    mode->setObjectName(QStringLiteral("gbMode"));
-    auto *ml = new QVBoxLayout(mode);
-    rbKeyword = new QRadioButton(QStringLiteral("关键字"), mode);
-    rbKeyword->setObjectName(QStringLiteral("rbKeyword"));
-    rbExact = new QRadioButton(QStringLiteral("精确匹配"), mode);
-    rbExact->setObjectName(QStringLiteral("rbExact"));
-    rbContains = new QRadioButton(QStringLiteral("任意匹配"), mode);
-    rbContains->setObjectName(QStringLiteral("rbContains"));
-    rbKeyword->setChecked(true);
-    ml->addWidget(rbKeyword);
-    ml->addWidget(rbExact);
-    ml->addWidget(rbContains);
-    h->addWidget(mode);
-
-    auto *range = new QGroupBox(QStringLiteral("查询范围"), host);
-    range->setObjectName(QStringLiteral("gbRange"));
-    auto *rl = new QVBoxLayout(range);
-    chkNoZero = new QCheckBox(QStringLiteral("零库存不显示"), range);
-    chkNoZero->setObjectName(QStringLiteral("chkNoZero"));
-    chkNoZero->setChecked(true);
-    rl->addWidget(chkNoZero);
-    rl->addStretch();
-    h->addWidget(range);
-
-    auto *right = new QVBoxLayout;
-    QryBtn = new QPushButton(QStringLiteral("查询"), host);
-    QryBtn->setObjectName(QStringLiteral("qryfind"));
-    setTag(QryBtn);
-    QryBtn->setAutoDefault(false);
-    QryBtn->setMinimumHeight(36);
-    QryBtn->setMaximumWidth(160);
-    connect(QryBtn, &QPushButton::clicked, this, &TStockQryForm::QryBtnClick);
-    right->addWidget(QryBtn);
-    auto *dates = new QHBoxLayout;
-    chkUpdateDate = new QCheckBox(QStringLiteral("更新日期"), host);
-    chkUpdateDate->setObjectName(QStringLiteral("chkUpdateDate"));
-    dtpFrom = new QDateEdit(QDate::currentDate().addDays(-30), host);
-    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpTo = new QDateEdit(QDate::currentDate(), host);
-    dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    for (QDateEdit *d : {dtpFrom, dtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    dates->addWidget(chkUpdateDate);
-    dates->addWidget(dtpFrom);
-    dates->addWidget(new QLabel(QStringLiteral("至"), host));
-    dates->addWidget(dtpTo);
-    right->addLayout(dates);
-    h->addLayout(right);
-    h->addStretch();
-}
 
 void TStockQryForm::buildGrid(QWidget *host)
 {
@@ -509,9 +378,9 @@ void TStockQryForm::buildDetail()
         l->addWidget(grid);
         return w;
     };
-    QWidget *upper = pane(QStringLiteral("销售订单"), saleGrid, saleModel, QStringLiteral("saleGrid"), kSaleTitles);
+    QWidget *upper = pane(QStringLiteral("销售订单"), saleGrid, saleModel, QStringLiteral("saleGrid"), kSale.titles);
     upper->setMinimumHeight(50);
-    pane(QStringLiteral("询报价"), quoteGrid, quoteModel, QStringLiteral("quoteGrid"), kQuoteTitles);
+    pane(QStringLiteral("询报价"), quoteGrid, quoteModel, QStringLiteral("quoteGrid"), kQuote.titles);
     saleGrid->setColumnWidth(0, 140);
     saleGrid->setColumnWidth(9, 170);
     saleGrid->setColumnWidth(11, 140);
@@ -562,122 +431,6 @@ void TStockQryForm::buildButtons(QWidget *host)
     for (QPushButton *b : {btnAddQuote, btnSellOrder, btnWarn, btnEdit, btnInStock, btnMerge, btnSplit, btnUpload,
                            btnUploadSet, btnStockFlow})
         SetPending(b, true);
-}
-
-void TStockQryForm::buildWebPanel(QWidget *host)
-{
-    auto *h = new QHBoxLayout(host);
-    h->setContentsMargins(0, 0, 0, 0);
-    webView = webViewFactory() ? webViewFactory()(host) : nullptr;
-    m_realWebView = webView != nullptr;
-    if (!webView) {
-        auto *blank = new QFrame(host);
-        blank->setAutoFillBackground(true);
-        QPalette pal = blank->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        blank->setPalette(pal);
-        webView = blank;
-    }
-    webView->setObjectName(QStringLiteral("WebBrowser1"));
-    h->addWidget(webView, 1);
-    auto *checks = new QVBoxLayout;
-    chkHideWeb = new QCheckBox(QStringLiteral("自动隐藏网页"), host);
-    chkHideWeb->setObjectName(QStringLiteral("chkHideWeb"));
-    chkQryWeb = new QCheckBox(QStringLiteral("不同步网页"), host);
-    chkQryWeb->setObjectName(QStringLiteral("chkQryWeb"));
-    checks->addWidget(chkHideWeb);
-    checks->addWidget(chkQryWeb);
-    checks->addStretch();
-    auto *side = new QWidget(host);
-    side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    side->setLayout(checks);
-    h->addWidget(side);
-    connect(chkHideWeb, &QCheckBox::clicked, this, &TStockQryForm::chkHideWebClick);
-    connect(chkQryWeb, &QCheckBox::clicked, this, &TStockQryForm::chkQryWebClick);
-}
-
-void TStockQryForm::installWebView()
-{
-    // The factory set last gives the browser, also in place of an earlier one.
-    if (!webViewFactory())
-        return;
-    QWidget *view = webViewFactory()(webPanel);
-    if (!view)
-        return;
-    view->setObjectName(QStringLiteral("WebBrowser1"));
-    auto *h = static_cast<QHBoxLayout *>(webPanel->layout());
-    h->replaceWidget(webView, view);
-    webView->deleteLater();
-    webView = view;
-    m_realWebView = true;
-}
-
-// ------------------------------------------------------------------ part-number box
-
-bool TStockQryForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == KeyMemo && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (k->modifiers() & Qt::ControlModifier)
-                KeyMemo->textCursor().insertText(QStringLiteral("\n"));
-            else if (QryBtn->isEnabled())
-                QryBtnClick();
-            return true;
-        }
-    }
-    if (watched == lstHistory && event->type() == QEvent::FocusOut) {
-        if (auto *stack = qobject_cast<QStackedWidget *>(KeyMemo->parentWidget()))
-            stack->setCurrentWidget(KeyMemo);
-    }
-    return Tbaseform::eventFilter(watched, event);
-}
-
-void TStockQryForm::limitKeyLines()
-{
-    if (m_limiting)
-        return;
-    QTextDocument *doc = KeyMemo->document();
-    if (doc->blockCount() <= MaxKeyLines)
-        return;
-    m_limiting = true;
-    while (doc->blockCount() > MaxKeyLines) {
-        QTextCursor c(doc->firstBlock());
-        c.select(QTextCursor::BlockUnderCursor);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);   // and its line break
-        c.removeSelectedText();
-    }
-    m_limiting = false;
-}
-
-void TStockQryForm::SetKey(const QString &key)
-{
-    KeyMemo->setPlainText(key);
-}
-
-void TStockQryForm::lblHistoryClick()
-{
-    auto *stack = qobject_cast<QStackedWidget *>(KeyMemo->parentWidget());
-    if (stack->currentWidget() == lstHistory) {
-        stack->setCurrentWidget(KeyMemo);
-        return;
-    }
-    lstHistory->clear();
-    lstHistory->addItems(BllSimpleIC().GetQryhistory());
-    stack->setCurrentWidget(lstHistory);
-    lstHistory->setFocus();
-}
-
-void TStockQryForm::lstHistoryDblClick()
-{
-    QListWidgetItem *item = lstHistory->currentItem();
-    if (!item)
-        return;
-    const QString text = KeyMemo->toPlainText();
-    if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
-        KeyMemo->setPlainText(text + item->text());
-    else
-        KeyMemo->setPlainText(text + QLatin1Char('\n') + item->text());
 }
 
 // ------------------------------------------------------------------ search
@@ -871,195 +624,6 @@ void TStockQryForm::ShowSupplier(const QString &companyCode)
         supplierDetails()(this, code);
 }
 
-// ------------------------------------------------------------------ delete
-
-void TStockQryForm::btnDeleteClick()
-{
-    const QList<int> rows = SelectedRows();
-    if (model->rowCount() == 0 || rows.isEmpty())
-        return;
-    if (!MsgBox::show(MsgBox::Ask, QStringLiteral("请问"),
-                      QStringLiteral("确定要删除当前选择的%1条记录吗？").arg(rows.size()), this))
-        return;
-    BllSimpleIC ic;
-    BllOperateLog log;
-    bool ok = ic.StartBatch();
-    for (int r : rows) {
-        if (!ok)
-            break;
-        const TModelsimpleIC &s = model->row(r).ic;
-        const QString text = QStringLiteral("型号") + s.PModel + QStringLiteral("品牌") + s.PProductor
-                             + QStringLiteral("年份") + s.PProductDate + QStringLiteral("封装") + s.PPackage
-                             + QStringLiteral("包装") + s.Packaging + QStringLiteral("编码") + s.CompanyCode
-                             + QStringLiteral("备注") + s.PMemo;
-        ok = log.AddLog(QStringLiteral("删除库存"), text, QString(), 3, 1) && ic.DelByGid(s.ICGUID);
-    }
-    if (ok)
-        ok = ic.CommitBatch();
-    else
-        ic.CancelBatch();
-    if (!ok)
-        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("删除失败，库存未改变"), this);
-    Reopen();
-}
-
-// ------------------------------------------------------------------ export
-
-QList<QStringList> TStockQryForm::ExportLines(ExportLayout layout) const
-{
-    using M = TStockQryModel;
-    struct Col {
-        const char *title;
-        int column;
-    };
-    QList<Col> cols;
-    switch (layout) {
-    case LayoutZelko:
-        cols = {{"型号", M::ColPModel},       {"生产厂商", M::ColPProductor}, {"封装", M::ColPPackage},
-                {"数量", M::ColPQuantity},    {"批号", M::ColPProductDate},   {"包装", M::ColPackaging},
-                {"成本价", M::ColPCostPrice}, {"销售价", M::ColPPrice},       {"仓库位置", M::ColStoreLocation},
-                {"Mark", M::ColMarking},      {"备注", M::ColPMemo},          {"描述", M::ColDescription},
-                {"编码", M::ColCompanyCode}};
-        break;
-    case LayoutICNet:
-    case LayoutShengMing:
-        cols = {{"型号", M::ColPModel},     {"数量", M::ColPQuantity},    {"厂家", M::ColPProductor},
-                {"封装", M::ColPPackage},   {"批号", M::ColPProductDate}, {"备注说明", M::ColPMemo}};
-        break;
-    case LayoutHqew:
-        cols = {{"型号", M::ColPModel},         {"生产厂商", M::ColPProductor}, {"批号", M::ColPProductDate},
-                {"封装", M::ColPPackage},       {"数量", M::ColPQuantity},      {"销售价", M::ColPPrice},
-                {"交易说明", M::ColDescription}, {"仓库位置", M::ColStoreLocation},
-                {"供应商及电话", M::ColCompanyCode}, {"成本价", M::ColPCostPrice}, {"备注", M::ColPMemo}};
-        break;
-    }
-    QList<Col> shown;
-    for (const Col &c : cols)
-        if (model->isPermitted(c.column))
-            shown << c;
-    QList<QStringList> out;
-    QStringList header;
-    for (const Col &c : shown)
-        header << QString::fromUtf8(c.title);
-    out << header;
-    for (int r = 0; r < proxy->rowCount(); ++r) {
-        const int src = proxy->sourceRow(r);
-        QStringList line;
-        for (const Col &c : shown)
-            line << model->cellText(src, c.column);
-        out << line;
-    }
-    return out;
-}
-
-void TStockQryForm::btnExportClick()
-{
-    if (proxy->rowCount() == 0)
-        return;
-    const QString chosen = ListExport::AskFile(this);
-    if (chosen.isEmpty())
-        return;
-    const int layout = chooseExportLayout ? chooseExportLayout(this) : int(LayoutZelko);
-    if (layout < LayoutZelko || layout > LayoutHqew)
-        return;
-    static const char *const layouts[] = {"Zelko", "IC交易网", "盛明网", "华强网"};
-    QString criteria = QStringLiteral("格式：") + QString::fromUtf8(layouts[layout]) + QStringLiteral("；型号：")
-                       + m_last.models.join(QLatin1Char(','));
-    criteria += QStringLiteral("；模式：")
-                + (m_last.match == TStockCriteria::Match::Exact      ? QStringLiteral("精确匹配")
-                   : m_last.match == TStockCriteria::Match::Contains ? QStringLiteral("任意匹配")
-                                                                     : QStringLiteral("关键字"));
-    if (m_last.positiveOnly)
-        criteria += QStringLiteral("；零库存不显示");
-    if (m_last.updatedFrom.isValid())
-        criteria += QStringLiteral("；更新日期：") + m_last.updatedFrom.date().toString(Qt::ISODate)
-                    + QStringLiteral("至") + m_last.updatedTo.date().toString(Qt::ISODate);
-    if (proxy->hasFilter())
-        criteria += QStringLiteral("；已筛选");
-    ListExport::Write(this, chosen, ExportLines(ExportLayout(layout)),
-                      {QStringLiteral("执行查询窗口的导出库存"), criteria});
-}
-
-// ------------------------------------------------------------------ tidy-up
-
-void TStockQryForm::btnCleanMergeClick()
-{
-    TStockTidyOptions options;
-    if (!chooseTidyOptions || !chooseTidyOptions(this, options))
-        return;
-    // Say what would be merged, and ask, before anything changes.
-    const TStockTidyPlan plan = BllStockQry().PlanTidyUp(options);
-    if (plan.rows < 0)
-        return;
-    if (plan.rows == 0) {
-        MsgBox::show(MsgBox::Info, QStringLiteral("提示"), QStringLiteral("没有需要合并的库存"), this);
-        return;
-    }
-    auto models = [](const QStringList &list) {
-        QString text = list.mid(0, 10).join(QStringLiteral("、"));
-        if (list.size() > 10)
-            text += QStringLiteral("等");
-        return text;
-    };
-    if (!MsgBox::ask(QStringLiteral("将合并%1组相同的库存（%2），共%3条记录并入各组的第一条；"
-                                    "第一条空白的价格、预警数量、批号、编码等取自被合并的记录。\n"
-                                    "确定要整理合并吗？")
-                         .arg(plan.groups)
-                         .arg(models(plan.models))
-                         .arg(plan.rows),
-                     this))
-        return;
-    BllOperateLog().AddLog(QStringLiteral("整理合并"), QString(), options.describe(), 0, 1);
-    btnCleanMerge->setEnabled(false);
-    TStockTidyPlan done;
-    const int merged = BllStockQry().TidyUp(options, tidyFault, &done);
-    btnCleanMerge->setEnabled(true);
-    if (merged < 0)
-        MsgBox::show(MsgBox::Warn, QStringLiteral("警告"), QStringLiteral("整理合并失败，库存未改变"), this);
-    else
-        MsgBox::show(MsgBox::Info, QStringLiteral("提示"),
-                     QStringLiteral("整理合并完成：%1组库存（%2）合并了%3条记录")
-                         .arg(done.groups)
-                         .arg(models(done.models))
-                         .arg(done.rows),
-                     this);
-    Reopen();
-}
-
-// ------------------------------------------------------------------ web panel
-
-int TStockQryForm::WebPanelHeight() const
-{
-    return webPanel->isHidden() ? 0 : webPanel->maximumHeight();
-}
-
-void TStockQryForm::setWebHeight(int h)
-{
-    webPanel->setFixedHeight(qMax(0, h));
-    webPanel->setVisible(h > 0);
-}
-
-void TStockQryForm::WebLoadFinished(bool ok)
-{
-    setWebHeight(!ok ? 0 : chkHideWeb->isChecked() ? 1 : 180);
-}
-
-void TStockQryForm::btnShowWebClick()
-{
-    setWebHeight(180);
-}
-
-void TStockQryForm::chkHideWebClick()
-{
-    TSettingIni().setValue(QStringLiteral("HideWeb"), chkHideWeb->isChecked() ? QStringLiteral("1")
-                                                                              : QStringLiteral("0"));
-}
-
-void TStockQryForm::chkQryWebClick()
-{
-    TSettingIni().setValue(QStringLiteral("QryWeb"), chkQryWeb->isChecked() ? QStringLiteral("1")
-                                                                            : QStringLiteral("0"));
-}
 
 // ------------------------------------------------------------------ wiring
 
