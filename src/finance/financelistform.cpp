@@ -62,7 +62,7 @@ QVariant TFinanceTableModel::data(const QModelIndex &index, int role) const
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            return QString::number(Store::amount(d), 'f', decimals);
+            return decimals == 2 ? AmountText::money(d) : decimals == 4 ? AmountText::price(d) : QString::number(Store::amount(d), 'f', decimals);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -228,7 +228,7 @@ void TFinanceListForm::updateFooter(TGridFooter *f, const TPoolQuery &q, const Q
             for (const QVariantList &row : q.rows())
                 if (const QVariant &v = row.at(field); !v.isNull())
                     sum += v.toDouble();
-        f->setText(c, QString::number(Store::amount(double(sum)), 'f', cols.at(c).sumDecimals));
+        cols.at(c).sumDecimals == 2 ? f->setMoney(c, double(sum)) : f->setText(c, QString::number(Store::amount(double(sum)), 'f', cols.at(c).sumDecimals));
     }
 }
 

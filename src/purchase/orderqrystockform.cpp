@@ -137,7 +137,7 @@ QVariant TInStockListModel::data(const QModelIndex &index, int role) const
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            return *it >= 0 ? QString::number(Store::amount(d), 'f', *it) : PurchaseCalc::numberText(d);
+            return *it == 2 ? AmountText::money(d) : *it == 4 ? AmountText::price(d) : PurchaseCalc::numberText(d);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -446,8 +446,7 @@ void TOrder_QrystockForm::updateFooter()
         for (int r = 0; r < model->rowCount(); ++r)
             sum += Store::readAmount(model->value(r, QLatin1String(kColumns[c].field)));
         const double s = Store::amount(double(sum));
-        footer->setText(c, kColumns[c].decimals >= 0 ? QString::number(s, 'f', kColumns[c].decimals)
-                                                     : PurchaseCalc::numberText(s));
+        kColumns[c].decimals == 2 ? footer->setMoney(c, s) : footer->setText(c, PurchaseCalc::numberText(s));
     }
 }
 

@@ -62,7 +62,7 @@ QVariant TReturnListModel::data(const QModelIndex &index, int role) const
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            return *it >= 0 ? QString::number(Store::amount(d), 'f', *it) : ReturnCalc::numberText(d);
+            return *it == 2 ? AmountText::money(d) : *it == 4 ? AmountText::price(d) : ReturnCalc::numberText(d);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -308,7 +308,7 @@ void TOrder_QryReturnForm::updateFooter()
         long double sum = 0;
         for (int r = 0; r < model->rowCount(); ++r)
             sum += Store::readAmount(model->value(r, QLatin1String(kColumns[c].field)));
-        footer->setText(c, QString::number(Store::amount(double(sum)), 'f', kColumns[c].decimals));
+        kColumns[c].decimals == 2 ? footer->setMoney(c, double(sum)) : footer->setText(c, QString::number(Store::amount(double(sum)), 'f', kColumns[c].decimals));
     }
 }
 

@@ -185,7 +185,7 @@ QVariant TSellListModel::data(const QModelIndex &index, int role) const
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
-            return *it >= 0 ? QString::number(Store::amount(d), 'f', *it) : numberText(d);
+            return *it == 2 ? AmountText::money(d) : *it == 4 ? AmountText::price(d) : numberText(d);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -499,7 +499,7 @@ void TOrder_QrySellForm::updateFooter()
         for (int r = 0; r < model->rowCount(); ++r)
             sum += Store::readAmount(model->value(r, QLatin1String(kColumns[c].field)));
         const double s = Store::amount(double(sum));
-        footer->setText(c, kColumns[c].decimals >= 0 ? QString::number(s, 'f', kColumns[c].decimals) : numberText(s));
+        kColumns[c].decimals == 2 ? footer->setMoney(c, s) : footer->setText(c, numberText(s));
     }
     // What is owed back on the listed orders (each order once).
     QSet<QString> orders;
