@@ -158,7 +158,7 @@ const QList<TQuoteListModel::Column> &TQuoteListModel::Columns()
         {"Finished", "状态", 60},        {"PModel", "型号", 130},         {"PProductor", "品牌", 80},
         {"PProductDate", "年份", 60},    {"PPackage", "封装", 70},        {"huoqi", "货期", 60},
         {"PQuantity", "订量", 70},       {"ExpectPrice", "期望价", 60},   {"CompanyCode", "询价编码", 90},
-        {"Linkman", "询价人", 70},       {"Phone", "询价联系电话", 150},  {"OrderLevel", "评级", 50},
+        {"Linkman", "询价人", 70},       {"Phone", "询价联系电话", 200},  {"OrderLevel", "评级", 50},
         {"AddUserName", "创建人", 70},   {"UpdateTime", "更新时间", 140}, {"Remark", "备注", 160},
     };
     return columns;

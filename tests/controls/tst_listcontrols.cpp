@@ -91,7 +91,7 @@ private slots:
         footer->setMoney(1, 1234.5);
         QCOMPARE(footer->text(1), QStringLiteral("1234.50"));
         const QImage img = footer->grab().toImage();
-        const int x0 = footer->mapFrom(grid->viewport(), QPoint(0, 0)).x();
+        const int x0 = footer->mapFromGlobal(grid->viewport()->mapToGlobal(QPoint(0, 0))).x();
         const int right = x0 + grid->viewport()->width();
         int inked = 0;
         for (int x = x0 + 150; x < std::min(right, img.width()); ++x)
