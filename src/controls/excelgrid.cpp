@@ -689,11 +689,13 @@ void TExcelGrid::PaintCell(QPainter &p, int c, int r, const QRect &rc)
     }
     const QString &stored = r < col->Strings().Count() ? col->Strings().At(r) : QString();
     const bool composing = current && !m_preedit.isEmpty();
-    const QString text = composing ? stored + m_preedit : stored;
+    const bool typing = current && (!m_typing.isEmpty() || composing);
+    // A cell being typed shows what is typed; the others their figures.
+    const QString text = composing ? stored + m_preedit : typing ? stored : col->ShownText(r);
     if (text.isEmpty())
         return;
     p.setPen(m_enabled ? col->FontColor() : m_gridColor);
-    const bool typingHere = current && (!m_typing.isEmpty() || composing) && col->HorzAlign() == haLeft;
+    const bool typingHere = typing && col->HorzAlign() == haLeft;
     int textEnd = 0;
     DrawTextIn(p, rc.adjusted(4, 2, -4, -2), text, col->HorzAlign(), col->VertAlign(), typingHere, &textEnd);
     if (composing) {
@@ -865,7 +867,7 @@ void TExcelGrid::PaintFooter(QPainter &p, const QRect &dirty)
                 continue;
             const QRect rc(ColX(c) - 1 + shiftX, top, col->Width() + 1, drh + 1);
             if (rc.intersects(clip))
-                PaintFixedCell(p, rc, col->Footer(), m_footerFont, m_footerFontColor, OnDrawFooter);
+                PaintFixedCell(p, rc, col->ShownFooter(), m_footerFont, m_footerFontColor, OnDrawFooter);
         }
         p.restore();
     }

@@ -158,6 +158,7 @@ void TColumn::Assign(const TColumn &o)
     m_hint = o.m_hint;
     m_canResize = o.m_canResize;
     m_readOnly = o.m_readOnly;
+    m_kind = o.m_kind;
     m_strings.SetStringList(o.m_strings.ToStringList());
     Changed(true);
 }
@@ -219,6 +220,26 @@ void TColumn::SetHorzAlign(THorzAlign v)
         return;
     m_horzAlign = v;
     Changed(false);
+}
+
+void TColumn::SetKind(TValueKind v)
+{
+    if (v == m_kind)
+        return;
+    m_kind = v;
+    if (AmountText::rightAligned(v))
+        m_horzAlign = haRight;
+    Changed(false);
+}
+
+QString TColumn::ShownText(int row) const
+{
+    return AmountText::shown(m_kind, m_strings.Strings(row));
+}
+
+QString TColumn::ShownFooter() const
+{
+    return AmountText::shown(m_kind, m_footer);
 }
 
 void TColumn::SetVertAlign(TVertAlign v)
@@ -1022,6 +1043,29 @@ int TExcelGridCore::DoTextWidth(const QFont &f, const QString &s) const
 }
 
 // ------------------------------------------------------------------ columns and geometry
+
+void TExcelGridCore::FitColumnToContent(int column, int maxWidth)
+{
+    if (column < 0 || column >= ColCount())
+        return;
+    TColumn *col = Columns()->Items(column);
+    if (!col->Visible() || col->Width() <= 0 || !col->CanResize())
+        return;
+    // The cell's text stands 4 pixels in from either side, plus its grid line.
+    constexpr int padding = 10;
+    // Texts too short to be wider than the column are not measured.
+    const int widest = std::max(1, QFontMetrics(col->Font()).maxWidth());
+    int need = 0;
+    for (int r = 0; r < col->Strings().Count(); ++r) {
+        const QString &s = col->Strings().At(r);
+        if (s.isEmpty() || (s.size() + 4) * widest + padding <= std::max(need, col->Width()))
+            continue;
+        need = std::max(need, DoTextWidth(col->Font(), col->ShownText(r)) + padding);
+    }
+    need = std::min(need, maxWidth);
+    if (need > col->Width())
+        col->SetWidth(need);
+}
 
 bool TExcelGridCore::IsVisibleCol(int c) const
 {

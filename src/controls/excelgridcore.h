@@ -3,6 +3,8 @@
 // cells, geometry, selection, the current cell, typing, keyboard and mouse logic,
 // clipboard text and fills. TExcelGrid (excelgrid.h) adds painting and routes the
 // window's input here; tests drive this class directly.
+#include "controls/amounttext.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -120,6 +122,15 @@ public:
     void SetHint(const QString &v) { m_hint = v; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; }
+    // What the column holds: money and prices are shown with their decimals
+    // and right-aligned; the cells keep the text as it was typed.
+    TValueKind Kind() const { return m_kind; }
+    void SetKind(TValueKind v);
+    // The text a cell shows when it is not being typed (its stored text, or
+    // a money or price figure with its decimals).
+    QString ShownText(int row) const;
+    // The footer as shown (a money or price figure with its decimals).
+    QString ShownFooter() const;
     // The column's cells. Changes made through the reference are not reported;
     // SetStrings reports a change of the column.
     TCellStrings &Strings() { return m_strings; }
@@ -149,6 +160,7 @@ private:
     bool m_canResize = true;
     QString m_hint;
     bool m_readOnly = false;
+    TValueKind m_kind = TValueKind::Plain;
 };
 
 class TColumns
@@ -231,6 +243,9 @@ public:
 
     int ColCount() const { return m_columns->Count(); }
     void SetColCount(int n);
+    // Widens a visible column so that its widest cell is shown whole (up to
+    // maxWidth); never narrows it, so a width the user chose stays.
+    void FitColumnToContent(int column, int maxWidth = 320);
     int RowCount() const { return m_rowCount; }
     void SetRowCount(int n);
     TColumns *Columns() const { return m_columns; }

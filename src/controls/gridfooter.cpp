@@ -1,5 +1,7 @@
 #include "controls/gridfooter.h"
 
+#include "controls/amounttext.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -30,6 +32,11 @@ void TGridFooter::setText(int column, const QString &text)
     update();
 }
 
+void TGridFooter::setMoney(int column, double sum)
+{
+    setText(column, AmountText::money(sum));
+}
+
 void TGridFooter::clear()
 {
     m_texts.clear();
@@ -51,11 +58,18 @@ void TGridFooter::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);
     p.setPen(palette().color(QPalette::WindowText));
+    // Only what lies under the grid's viewport is drawn; a column cut by its
+    // left or right edge shows its sum in its visible part when it fits there.
+    const QRect view(x0, 0, m_grid->viewport()->width(), height());
+    p.setClipRect(view);
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const int c = it.key();
         if (c < 0 || c >= h->count() || h->isSectionHidden(c) || it.value().isEmpty())
             continue;
-        const QRect r(x0 + h->sectionViewportPosition(c) + 3, 0, h->sectionSize(c) - 6, height());
+        QRect r(x0 + h->sectionViewportPosition(c) + 3, 0, h->sectionSize(c) - 6, height());
+        const QRect shown = r.intersected(view.adjusted(3, 0, -3, 0));
+        if (shown.width() < r.width() && fontMetrics().horizontalAdvance(it.value()) <= shown.width())
+            r = shown;
         p.drawText(r, Qt::AlignVCenter | horizontalAlignment(c), it.value());
     }
 }

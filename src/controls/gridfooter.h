@@ -13,6 +13,8 @@ public:
     explicit TGridFooter(QTableView *grid, QWidget *parent = nullptr);
 
     void setText(int column, const QString &text);
+    // A sum of money, with two decimals (the cents rule of the stores).
+    void setMoney(int column, double sum);
     QString text(int column) const { return m_texts.value(column); }
     QTableView *grid() const { return m_grid; }
     void clear();

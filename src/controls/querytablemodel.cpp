@@ -25,6 +25,21 @@ void TQueryTableModel::setRows(TPoolQuery &query)
     endResetModel();
 }
 
+void TQueryTableModel::setKind(const QString &field, TValueKind kind)
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        m_columns[c].kind = kind;
+        emit dataChanged(index(0, c), index(std::max(0, rowCount() - 1), c));
+    }
+}
+
+TValueKind TQueryTableModel::kind(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).kind : TValueKind::Plain;
+}
+
 QStringList TQueryTableModel::fieldNames() const
 {
     QStringList out;
@@ -68,6 +83,8 @@ QString TQueryTableModel::cellText(int row, int column) const
         if (t.isValid())
             return t.toString(c.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : c.dateFormat);
     }
+    if (c.kind != TValueKind::Plain)
+        return AmountText::shown(c.kind, v);
     if (v.metaType().id() == QMetaType::Double) {
         const double d = v.toDouble();
         return QString::number(d, 'g', 15);
@@ -91,6 +108,8 @@ QVariant TQueryTableModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && AmountText::rightAligned(kind(index.column())))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && rowColor) {
         const QColor c = rowColor(index.row());
         if (c.isValid())

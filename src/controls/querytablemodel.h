@@ -1,5 +1,7 @@
 #pragma once
 // A list window's rows: the result of a fetched query shown in a QTableView.
+#include "controls/amounttext.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -12,7 +14,8 @@
 class TPoolQuery;
 
 // Rows of a fetched query shown in a QTableView: the listed columns (field
-// name and title), texts of date-times in their own format, sortable.
+// name and title), texts of date-times in their own format, money and prices
+// with their decimals and right-aligned, sortable.
 class TQueryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -21,11 +24,16 @@ public:
         QString field;
         QString title;
         QString dateFormat;     // set for date-time columns (also when the value comes as text)
+        TValueKind kind = TValueKind::Plain;   // money and prices: shown with their decimals
     };
     using QAbstractTableModel::QAbstractTableModel;
 
     void setColumns(const QList<Column> &columns);
     const QList<Column> &columns() const { return m_columns; }
+    // Declares what the column of a field holds (money, a unit price); the
+    // stored value stays, only its text changes.
+    void setKind(const QString &field, TValueKind kind);
+    TValueKind kind(int column) const;
     // The field of every column, in column order (for the grid layout file).
     QStringList fieldNames() const;
     // Takes the rows of the query (which stays open and empty).

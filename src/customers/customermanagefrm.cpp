@@ -157,6 +157,7 @@ TCustomerManageFrm::TCustomerManageFrm(int kind, QWidget *parent)
     DetailGrid->setFixedHeight(120);
     DetailGrid->setColumnWidth(8, 140);     // 询价时间
     DetailGrid->setColumnWidth(9, 140);     // 报价时间
+    DetailGrid->setColumnWidth(13, 200);    // 询价电话
     DetailGrid->hide();
 
     // ---- bottom panel

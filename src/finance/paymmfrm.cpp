@@ -36,6 +36,8 @@ TPaymmFrm::TPaymmFrm(QWidget *parent)
         if (c >= ColQuantity && c <= ColAmount)
             col->SetHorzAlign(haRight);
     }
+    ExcelGrid1->Columns()->Items(ColPrice)->SetKind(TValueKind::Price);
+    ExcelGrid1->Columns()->Items(ColAmount)->SetKind(TValueKind::Money);
     ExcelGrid1->SetAutoAddRow(true);
     ExcelGrid1->SetRowCount(DefaultRows);
 

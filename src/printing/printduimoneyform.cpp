@@ -2,30 +2,16 @@
 
 #include "app/globals.h"
 #include "app/utils.h"
+#include "printing/printelements.h"
 #include "printing/printtext.h"
 
 using namespace vel;
+using PrintElements::textAt;
+using PrintElements::vline;
 
 namespace {
 
 constexpr int kBandWidth = 718;
-
-Element textAt(const QString &name, const QString &caption, int left, int top, int width, int height = 16,
-               int alignment = AlignLeft)
-{
-    Element e = Element::label(name, caption, left, top, width, height);
-    e.font.size = 10;
-    e.alignment = alignment;
-    e.autoSize = false;
-    return e;
-}
-
-Element vline(const QString &name, int x, int height)
-{
-    Element e = Element::shape(name, x, 0, 1, height);
-    e.brushStyle = BrushClear;
-    return e;
-}
 
 } // namespace
 

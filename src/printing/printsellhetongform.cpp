@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "printing/printsellform.h"
+#include "printing/printelements.h"
 #include "printing/printtext.h"
 #include "report/io/designfile.h"
 
@@ -11,20 +12,11 @@
 #include <QRegularExpression>
 
 using namespace vel;
+using PrintElements::textAt;
 
 namespace {
 
 constexpr int kBandWidth = 700;
-
-Element textAt(const QString &name, const QString &caption, int left, int top, int width, int height = 16,
-               int alignment = AlignLeft)
-{
-    Element e = Element::label(name, caption, left, top, width, height);
-    e.font.size = 10;
-    e.alignment = alignment;
-    e.autoSize = false;
-    return e;
-}
 
 // Height of a memo's text laid out in its width (lines wrapped).
 int wrappedHeight(const Element &memo)

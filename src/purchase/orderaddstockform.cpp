@@ -149,6 +149,8 @@ TOrder_addStockForm::TOrder_addStockForm(QWidget *parent)
         ExcelGrid1->Columns()->Items(c)->SetColor(QColor(0xF0, 0xF0, 0xF0));
     }
     ExcelGrid1->Columns()->Items(Col::ColModel)->SetFontColor(Qt::blue);
+    for (auto [c, kind] : {std::pair{Col::ColCost, TValueKind::Price}, {Col::ColPrice, TValueKind::Price}, {Col::ColAmount, TValueKind::Money}, {Col::ColTaxAmount, TValueKind::Money}})
+        ExcelGrid1->Columns()->Items(c)->SetKind(kind);
     ExcelGrid1->SetAutoAddRow(true);
     ExcelGrid1->SetGutterKind(gkNumber);
     ExcelGrid1->SetRowCount(DefaultRows);

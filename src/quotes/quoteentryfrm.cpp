@@ -176,6 +176,8 @@ TQuoteEntryForm::TQuoteEntryForm(int kind, QWidget *parent)
         col->SetWidth(kGridColumns[c].width);
     }
     ExcelGrid1->Columns()->Items(ColModel)->SetColor(QColor(0xFF, 0xD5, 0xBF)); // $BFD5FF
+    for (int c : {ColExpectPrice, ColPrice})
+        ExcelGrid1->Columns()->Items(c)->SetKind(TValueKind::Price);
     ExcelGrid1->SetGutterKind(gkNumber);
     ExcelGrid1->SetAutoAddRow(false);
     ExcelGrid1->SetRowCount(0);

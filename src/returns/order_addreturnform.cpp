@@ -96,6 +96,8 @@ TOrder_AddReturnForm::TOrder_AddReturnForm(QWidget *parent)
         col->SetWidth(kWidths[c]);
         col->SetHorzAlign(c >= ColPrice ? haRight : haLeft);
     }
+    ExcelGrid1->Columns()->Items(ColPrice)->SetKind(TValueKind::Price);
+    ExcelGrid1->Columns()->Items(ColAmount)->SetKind(TValueKind::Money);
     ExcelGrid1->Columns()->Items(ColAmount)->SetReadOnly(true);
     ExcelGrid1->Columns()->Items(ColAmount)->SetColor(QColor(0xF2, 0xF2, 0xF2));
     ExcelGrid1->Columns()->Items(ColModel)->SetColor(QColor(0xFF, 0xD5, 0xBF));

@@ -63,6 +63,8 @@ TOrder_ReturnForm::TOrder_ReturnForm(QWidget *parent)
             col->SetColor(QColor(0xF2, 0xF2, 0xF2));
     }
     ExcelGrid1->Columns()->Items(ColReturn)->SetColor(QColor(0xFF, 0xD5, 0xBF));
+    for (int c : {ColCost, ColPrice})
+        ExcelGrid1->Columns()->Items(c)->SetKind(TValueKind::Price);
     TColumn *key = ExcelGrid1->Columns()->Items(ColLineKey);
     key->SetTitle(QStringLiteral("行键"));
     key->SetVisible(false);

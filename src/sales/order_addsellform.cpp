@@ -406,6 +406,8 @@ void TOrder_AddSellForm::buildGrid()
     key->SetVisible(false);
     key->SetReadOnly(true);
     ExcelGrid1->Columns()->Items(ColModel)->SetColor(QColor(0xFF, 0xD5, 0xBF));
+    for (auto [c, kind] : {std::pair{ColCost, TValueKind::Price}, {ColPrice, TValueKind::Price}, {ColTaxPrice, TValueKind::Price}, {ColAmount, TValueKind::Money}, {ColTaxAmount, TValueKind::Money}})
+        ExcelGrid1->Columns()->Items(c)->SetKind(kind);
     ExcelGrid1->SetAlternateColor(QColor(0xA6, 0xCA, 0xF0));
     StyleEntryGrid(ExcelGrid1);
     ExcelGrid1->SetHeaderDarkColor(QColor(0x00, 0x80, 0x80));

@@ -227,6 +227,8 @@ private:
     void buildTray();
     void updateAvailability(const QString &buttonName);
     void updateCloseButtons();
+    // The database buttons, for administrators only.
+    void showAdminButtons(bool shown);
     void refreshAfterUserChange();
     void terminate();
 

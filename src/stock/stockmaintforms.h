@@ -64,6 +64,7 @@ protected:
 private:
     bool save();
     QList<QStringList> snapshot() const;
+    void fitColumns();
     void applyMode();
     QList<QStringList> m_snapshot;
     bool m_saving = false;
@@ -101,68 +102,72 @@ private:
 enum SplitColumn { SpModel, SpProductor, SpPackage, SpQuantity, SpDate, SpPacking, SpCost, SpPrice, SpUnit,
                    SpLocation, SpMarking, SpMemo, SpDescription, SpCompanyCode, SplitColumnCount };
 
-class Tfrm_stocksplit : public Tbaseform
+// The split and merge windows: the stock items above, the result below, and
+// "保存" and "关闭".
+class TStockTwoGridForm : public Tbaseform
+{
+    Q_OBJECT
+public:
+    TExcelGrid *ExcelGrid1;     // the items as stored
+    QLabel *lblAfter;           // "  拆分后" / "  合并后"
+    TExcelGrid *ExcelGrid2;     // the result
+    QPushButton *btnSave;       // "保存"
+    QPushButton *btnClose;      // "关闭"
+
+    BllStockMaint::Fault fault;
+
+public slots:
+    void btnSaveClick();
+
+protected:
+    // resultBelow: the result grid takes the free height (the split's
+    // parts), else the items' grid does (the merge's items).
+    TStockTwoGridForm(QWidget *parent, const QString &name, const QString &title, const QString &after,
+                      bool resultBelow);
+    bool SaveChanges() override;
+    virtual bool save() = 0;
+};
+
+class Tfrm_stocksplit : public TStockTwoGridForm
 {
     Q_OBJECT
 public:
     explicit Tfrm_stocksplit(QWidget *parent = nullptr);
 
     TModelsimpleIC oldstock;
-    TExcelGrid *ExcelGrid1;     // the item to split
-    QLabel *lblAfter;           // "  拆分后"
-    TExcelGrid *ExcelGrid2;     // the parts
-    QPushButton *btnSave;       // "保存"
-    QPushButton *btnClose;      // "关闭"
 
     void SetItem(const TModelsimpleIC &item);
     // Caps the parts' quantities: one above the item's quantity, or one that
     // takes the running total above it, becomes "0".
     void CapQuantities();
 
-    BllStockMaint::Fault fault;
-
-public slots:
-    void btnSaveClick();
-
 protected:
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
 
 private:
-    bool save();
+    bool save() override;
 };
 
-class Tfrm_stockmerge : public Tbaseform
+class Tfrm_stockmerge : public TStockTwoGridForm
 {
     Q_OBJECT
 public:
     explicit Tfrm_stockmerge(QWidget *parent = nullptr);
 
     TModelsimpleICList ollist;
-    TExcelGrid *ExcelGrid1;     // the items to merge
-    QLabel *lblAfter;           // "  合并后"
-    TExcelGrid *ExcelGrid2;     // the result
-    QPushButton *btnSave;       // "保存"
-    QPushButton *btnClose;      // "关闭"
 
     // The items; the result row starts from focused.
     void SetItems(const TModelsimpleICList &items, const TModelsimpleIC &focused);
     // The result's quantity: the sum of the items' quantities (each item once).
     void UpdateSum();
 
-    BllStockMaint::Fault fault;
-
-public slots:
-    void btnSaveClick();
-
 protected:
     void FormShow() override;
     bool HasUnsavedChanges() const override;
-    bool SaveChanges() override;
     void done(int r) override;
 
 private:
-    bool save();
+    bool save() override;
     QString m_priceGuid;
     TModelsimpleIC m_start;     // what the result row started from
     QStringList m_snapshot;     // the result row as filled in

@@ -6,6 +6,7 @@
 #include "app/querypool.h"
 #include "bllsimpleic.h"
 #include "app/store.h"
+#include "controls/amounttext.h"
 
 #include <QColor>
 
@@ -205,7 +206,11 @@ QVariant TStockQryModel::data(const QModelIndex &index, int role) const
     const int r = index.row();
     const int c = index.column();
     switch (role) {
-    case Qt::DisplayRole: return cellText(r, c);
+    case Qt::DisplayRole:
+        // Prices are shown with their decimals; exports keep cellText's figures.
+        if ((c == ColPCostPrice || c == ColPPrice) && rawValue(r, c).isValid())
+            return AmountText::price(rawValue(r, c).toDouble());
+        return cellText(r, c);
     case RawRole: return rawValue(r, c);
     case ExpandableRole: return m_rows.at(r).scount + m_rows.at(r).qcount > 0;
     case Qt::BackgroundRole:

@@ -88,6 +88,9 @@ private slots:
     void eventsCarryTheGrid();
     void companionGrid();
     void chineseFontIsMapped();
+    void figuresOfMoneyAndPrices_data();
+    void figuresOfMoneyAndPrices();
+    void moneyAndPriceColumnsShowTheirDecimals();
 };
 
 void TestExcelGrid::initTestCase()
@@ -710,3 +713,79 @@ void TestExcelGrid::chineseFontIsMapped()
 
 QTEST_MAIN(TestExcelGrid)
 #include "tst_excelgrid.moc"
+
+void TestExcelGrid::figuresOfMoneyAndPrices_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const int money = int(TValueKind::Money), price = int(TValueKind::Price), plain = int(TValueKind::Plain);
+    QTest::newRow("money 0.6") << money << "0.6" << "0.60";
+    QTest::newRow("money 12") << money << "12" << "12.00";
+    QTest::newRow("money half a cent up") << money << "14.625" << "14.63";
+    QTest::newRow("money 0.125 away from zero") << money << "0.125" << "0.13";
+    QTest::newRow("money -0.125 away from zero") << money << "-0.125" << "-0.13";
+    QTest::newRow("money below a cent") << money << "-0.001" << "0.00";
+    QTest::newRow("money blank") << money << "" << "";
+    QTest::newRow("money no number") << money << "面议" << "面议";
+    QTest::newRow("price 12") << price << "12" << "12.00";
+    QTest::newRow("price 8.5") << price << "8.5" << "8.50";
+    QTest::newRow("price 14.625") << price << "14.625" << "14.625";
+    QTest::newRow("price four decimals") << price << "1.23456" << "1.2346";
+    QTest::newRow("price 0.00005 away from zero") << price << "0.00005" << "0.0001";
+    QTest::newRow("plain as typed") << plain << "8.5" << "8.5";
+}
+
+void TestExcelGrid::figuresOfMoneyAndPrices()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(AmountText::shown(TValueKind(kind), stored), shown);
+    if (!stored.isEmpty() && stored != QStringLiteral("面议"))
+        QCOMPARE(AmountText::shown(TValueKind(kind), QVariant(stored.toDouble())), shown);
+}
+
+void TestExcelGrid::moneyAndPriceColumnsShowTheirDecimals()
+{
+    // A money column shows 12 as 12.00 and right-aligned, exactly as a plain
+    // right-aligned column holding "12.00" would; the cell keeps "12".
+    ShownGrid s(3, 4);
+    TExcelGrid *g = s.grid;
+    g->Columns()->Items(1)->SetKind(TValueKind::Money);
+    g->Columns()->Items(2)->SetKind(TValueKind::Price);
+    QCOMPARE(g->Columns()->Items(1)->HorzAlign(), haRight);
+    g->SetCells(1, 2, QStringLiteral("12"));
+    g->SetCells(2, 2, QStringLiteral("14.625"));
+    g->Columns()->Items(1)->SetFooter(QStringLiteral("8.5"));
+    g->SetShowFooter(true);
+    g->SetCol(0);
+    g->SetRow(0);
+    QCOMPARE(g->Cells(1, 2), QStringLiteral("12"));
+    QCOMPARE(g->Columns()->Items(1)->ShownText(2), QStringLiteral("12.00"));
+    QCOMPARE(g->Columns()->Items(2)->ShownText(2), QStringLiteral("14.625"));
+    QCOMPARE(g->Columns()->Items(1)->ShownFooter(), QStringLiteral("8.50"));
+
+    ShownGrid plain(3, 4);
+    plain.grid->Columns()->Items(1)->SetHorzAlign(haRight);
+    plain.grid->Columns()->Items(2)->SetHorzAlign(haRight);
+    plain.grid->SetCells(1, 2, QStringLiteral("12.00"));
+    plain.grid->SetCells(2, 2, QStringLiteral("14.625"));
+    plain.grid->Columns()->Items(1)->SetFooter(QStringLiteral("8.50"));
+    plain.grid->SetShowFooter(true);
+    plain.grid->SetCol(0);
+    plain.grid->SetRow(0);
+    const QImage shown = render(g), wanted = render(plain.grid);
+    QCOMPARE(shown.copy(g->CellRect(1, 2)), wanted.copy(plain.grid->CellRect(1, 2)));
+    const QRect footer(0, g->FooterTop(), g->viewport()->width(), g->DefRowHeight());
+    QCOMPARE(shown.copy(footer), wanted.copy(footer));
+
+    // The editor holds what was typed, and typing over the cell keeps it.
+    QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(1, 2));
+    QTest::mouseClick(s.vp(), Qt::LeftButton, Qt::NoModifier, s.mid(1, 2));
+    QVERIFY(g->EditorOpen());
+    QCOMPARE(g->Editor()->text(), QStringLiteral("12"));
+    QTest::keyClick(g->Editor(), Qt::Key_Escape);
+    QTest::keyClicks(g, "7.5");
+    QCOMPARE(g->Cells(1, 2), QStringLiteral("7.5"));
+}

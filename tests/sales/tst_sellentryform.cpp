@@ -466,6 +466,13 @@ private slots:
             QCOMPARE(f.ExcelGrid1->Cells(ColAmount, 0), QStringLiteral("30"));
             QCOMPARE(f.ExcelGrid1->Cells(ColTaxAmount, 0), QStringLiteral("35.1"));
             QCOMPARE(f.ExcelGrid1->Cells(ColTaxPrice, 0), QStringLiteral("11.7"));
+            // Shown: money with two decimals, prices with two to four, right-aligned.
+            QStringList shown;
+            for (int c : {int(ColPrice), int(ColAmount), int(ColTaxAmount), int(ColTaxPrice)}) {
+                shown << f.ExcelGrid1->Columns()->Items(c)->ShownText(0);
+                QCOMPARE(f.ExcelGrid1->Columns()->Items(c)->HorzAlign(), haRight);
+            }
+            QCOMPARE(shown, (QStringList{"10.00", "30.00", "35.10", "11.70"}));
             QCOMPARE(f.edtneed->text(), QStringLiteral("42.1"));
             QCOMPARE(f.lblCountMoney->text(), QStringLiteral("金额：35.1"));
             QCOMPARE(f.totalmoney, 35.1);

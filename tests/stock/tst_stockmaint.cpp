@@ -176,6 +176,29 @@ private slots:
         QCOMPARE(f.ExcelGrid1->RowCount(), TStockTypeInputForm::MaxRows);
     }
 
+    // A long part number is shown whole after it is pasted; prices are shown
+    // with their decimals and keep the pasted text.
+    void pastedTextsShownWhole()
+    {
+        login(1);
+        MsgRecorder boxes;
+        TStockTypeInputForm f;
+        f.StartNew();
+        const QString part = QStringLiteral("STM32F407VGT6TR-SAMPLE-REEL-2500");
+        f.ExcelGrid1->SetRow(0);
+        f.ExcelGrid1->SetCol(0);
+        f.PasteText(rows({{part, "TI", "SOP8", "5", "2024", "", "9.9", "3.5"}}));
+        const TColumn *col = f.ExcelGrid1->Columns()->Items(ColModel);
+        QVERIFY2(col->Width() >= QFontMetrics(col->Font()).horizontalAdvance(part) + 8,
+                 qPrintable(QString::number(col->Width())));
+        const int wide = col->Width();
+        f.PasteText(rows({{"P1"}}));
+        QCOMPARE(col->Width(), wide);
+        QCOMPARE(f.ExcelGrid1->Cells(ColPrice, 0), QStringLiteral("3.5"));
+        QCOMPARE(f.ExcelGrid1->Columns()->Items(ColPrice)->ShownText(0), QStringLiteral("3.50"));
+        QCOMPARE(f.ExcelGrid1->Columns()->Items(ColCost)->ShownText(0), QStringLiteral("9.90"));
+    }
+
     // Pasted lines: valid ones stored in one unit (merging into the item of
     // the same identity), invalid ones counted with their reasons; a hidden
     // cost column keeps the pasted columns in place.

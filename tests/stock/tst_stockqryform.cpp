@@ -386,6 +386,28 @@ private slots:
         QCOMPARE(ListExport::FileName(QStringLiteral("/t/a.csv")), QStringLiteral("/t/a.csv"));
     }
 
+    void pricesShownWithTheirDecimals()
+    {
+        // The grid shows prices with two to four decimals, right-aligned; the
+        // export keeps the figures as stored.
+        login(1);
+        TStockQryForm f;
+        TStockQryRow r;
+        r.ic = item(QStringLiteral("P1"), 3);
+        r.ic.PCostPrice = 12;
+        r.ic.PPrice = 14.625;
+        f.model->setRows({r});
+        const QModelIndex cost = f.model->index(0, TStockQryModel::ColPCostPrice);
+        const QModelIndex price = f.model->index(0, TStockQryModel::ColPPrice);
+        QCOMPARE(cost.data().toString(), QStringLiteral("12.00"));
+        QCOMPARE(price.data().toString(), QStringLiteral("14.625"));
+        QCOMPARE(Qt::Alignment(price.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                 Qt::Alignment(Qt::AlignRight));
+        const QStringList line = f.ExportLines(TStockQryForm::LayoutZelko).at(1);
+        QVERIFY(line.contains(QStringLiteral("12")));
+        QVERIFY(line.contains(QStringLiteral("14.625")));
+    }
+
     // ---- delete
 
     void deleteRows_data() { TestDb::addBackendColumn(); }

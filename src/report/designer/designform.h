@@ -155,6 +155,8 @@ private:
     void marginBoxChanged();
     void headerFooterChanged();
     void fillPageBoxes();
+    // The paper, orientation and size boxes as the report has them.
+    void showPaper();
     void markBox(QLineEdit *box, bool ok, const QString &why = QString());
     bool confirmClose();
 

@@ -323,6 +323,14 @@ public:
         integer("Height", e.height);
         integer("Width", e.width);
     }
+    void brushAndPen(const Element &e)
+    {
+        color("BrushColor", e.brushColor);
+        integer("BrushStyle", e.brushStyle);
+        color("PenColor", e.penColor);
+        integer("PenStyle", e.penStyle);
+        integer("LineWidth", e.lineWidth);
+    }
     void element(const Element &e)
     {
         w.writeStartElement(QStringLiteral("Child"));
@@ -356,11 +364,7 @@ public:
             break;
         case ElementKind::Shape:
             text("Name", e.name);
-            color("BrushColor", e.brushColor);
-            integer("BrushStyle", e.brushStyle);
-            color("PenColor", e.penColor);
-            integer("PenStyle", e.penStyle);
-            integer("LineWidth", e.lineWidth);
+            brushAndPen(e);
             geometry(e);
             break;
         case ElementKind::Grid:
@@ -369,11 +373,7 @@ public:
             color("CellColor", e.cellColor);
             color("ColumnColor", e.columnColor);
             color("RowColor", e.rowColor);
-            color("BrushColor", e.brushColor);
-            integer("BrushStyle", e.brushStyle);
-            color("PenColor", e.penColor);
-            integer("PenStyle", e.penStyle);
-            integer("LineWidth", e.lineWidth);
+            brushAndPen(e);
             flag("Transparent", e.transparent);
             geometry(e);
             break;

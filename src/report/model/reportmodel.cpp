@@ -113,55 +113,50 @@ Element Element::make(ElementKind kind)
     return e;
 }
 
-Element Element::label(const QString &name, const QString &caption, int left, int top, int width,
-                       int height)
+namespace {
+
+// An element of the kind, named and placed.
+Element placed(ElementKind kind, const QString &name, int left, int top, int width, int height)
 {
-    Element e = make(ElementKind::StaticText);
+    Element e = Element::make(kind);
     e.name = name;
-    e.text = caption;
     e.left = left;
     e.top = top;
     e.width = width;
     e.height = height;
+    return e;
+}
+
+}
+
+Element Element::label(const QString &name, const QString &caption, int left, int top, int width,
+                       int height)
+{
+    Element e = placed(ElementKind::StaticText, name, left, top, width, height);
+    e.text = caption;
     return e;
 }
 
 Element Element::dbText(const QString &name, const QString &field, int left, int top, int width,
                         int height)
 {
-    Element e = make(ElementKind::DynamicText);
-    e.name = name;
+    Element e = placed(ElementKind::DynamicText, name, left, top, width, height);
     e.field = field;
-    e.left = left;
-    e.top = top;
-    e.width = width;
-    e.height = height;
     return e;
 }
 
 Element Element::memo(const QString &name, const QStringList &lines, int left, int top, int width,
                       int height)
 {
-    Element e = make(ElementKind::MultiText);
-    e.name = name;
+    Element e = placed(ElementKind::MultiText, name, left, top, width, height);
     e.lines = lines;
-    e.left = left;
-    e.top = top;
-    e.width = width;
-    e.height = height;
     e.autoSize = false;
     return e;
 }
 
 Element Element::shape(const QString &name, int left, int top, int width, int height)
 {
-    Element e = make(ElementKind::Shape);
-    e.name = name;
-    e.left = left;
-    e.top = top;
-    e.width = width;
-    e.height = height;
-    return e;
+    return placed(ElementKind::Shape, name, left, top, width, height);
 }
 
 bool Element::isText() const
