@@ -2,6 +2,7 @@
 
 #include "app/querypool.h"
 #include "app/store.h"
+#include "controls/amounttext.h"
 #include "model/modelsellorder.h"
 #include "quotes/bllquoteprice.h"
 #include "ui/listsort.h"
@@ -59,7 +60,7 @@ const QList<TQuoteListModel::Column> &TQuoteListModel::Columns()
         {"Finished", "状态", 60},        {"PModel", "型号", 130},         {"PProductor", "品牌", 80},
         {"PProductDate", "年份", 60},    {"PPackage", "封装", 70},        {"huoqi", "货期", 60},
         {"PQuantity", "订量", 70},       {"ExpectPrice", "期望价", 60},   {"CompanyCode", "询价编码", 90},
-        {"Linkman", "询价人", 70},       {"Phone", "询价联系电话", 100},  {"OrderLevel", "评级", 50},
+        {"Linkman", "询价人", 70},       {"Phone", "询价联系电话", 200},  {"OrderLevel", "评级", 50},
         {"AddUserName", "创建人", 70},   {"UpdateTime", "更新时间", 140}, {"Remark", "备注", 160},
     };
     return columns;
@@ -194,6 +195,8 @@ QVariant TQuoteListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (qstrcmp(Columns().at(index.column()).field, "ExpectPrice") == 0)
+            return AmountText::shown(TValueKind::Price, cellText(index.row(), index.column()));
         return cellText(index.row(), index.column());
     case Qt::BackgroundRole: {
         const QString f = m_finished >= 0 ? Store::readText(m_rows.at(index.row()).at(m_finished)) : QString();
@@ -202,7 +205,8 @@ QVariant TQuoteListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::TextAlignmentRole:
-        if (qstrcmp(Columns().at(index.column()).field, "PQuantity") == 0)
+        if (qstrcmp(Columns().at(index.column()).field, "PQuantity") == 0
+            || qstrcmp(Columns().at(index.column()).field, "ExpectPrice") == 0)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:

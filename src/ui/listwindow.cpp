@@ -3,6 +3,7 @@
 #include "accounts/bllaccount.h"
 #include "app/querypool.h"
 #include "app/store.h"
+#include "controls/amounttext.h"
 #include "controls/filterpanel.h"
 #include "controls/gridfooter.h"
 #include "controls/gridlayoutfile.h"
@@ -104,6 +105,11 @@ QVariant TListTableModel::data(const QModelIndex &index, int role) const
         if (!v.isNull() && number) {
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
+            // Money with two decimals and unit prices with up to four, by the cents rule.
+            if (decimals == 2)
+                return AmountText::money(d);
+            if (decimals == 4)
+                return AmountText::price(d);
             if (decimals >= 0)
                 return QString::number(Store::amount(d), 'f', decimals);
             return numberText ? numberText(d) : fourDecimals(d);
@@ -383,8 +389,11 @@ void TListWindow::showSums(TGridFooter *footer, const QTableView *grid, const TL
         for (int r = 0; r < model->rowCount(); ++r)
             sum += Store::readAmount(model->value(r, columns.at(c).field));
         const double s = Store::amount(double(sum));
-        footer->setText(c, decimals >= 0 ? QString::number(s, 'f', decimals)
-                                         : (model->numberText ? model->numberText(s) : fourDecimals(s)));
+        if (decimals == 2)
+            footer->setMoney(c, s);
+        else
+            footer->setText(c, decimals >= 0 ? QString::number(s, 'f', decimals)
+                                             : (model->numberText ? model->numberText(s) : fourDecimals(s)));
     }
 }
 
