@@ -129,17 +129,9 @@ void complete(TModelQuotePrice &v, const QDateTime &now, const TQuoteHandOver &h
 // The first quote of a line: its quoting party and price, stamped with the line's UpdateTime.
 TModelQuoteBao firstQuote(const TModelQuotePrice &v)
 {
-    TModelQuoteBao b;
-    b.QuotePriceGUID = v.QuotePriceGUID;
-    b.BaoCmpCode = v.BaoCmpCode;
-    b.BaoLinkMan = v.BaoLinkMan;
-    b.BaoPhone = v.BaoPhone;
-    b.QuotePrice = v.QuotePrice;
-    b.AddTime = v.UpdateTime;
-    b.Remark = v.Remark;
-    b.AddUserID = v.AddUserID;
-    b.AddUserName = v.AddUserName;
-    return b;
+    return {.QuotePriceGUID = v.QuotePriceGUID, .BaoCmpCode = v.BaoCmpCode, .BaoLinkMan = v.BaoLinkMan,
+            .BaoPhone = v.BaoPhone, .QuotePrice = v.QuotePrice, .AddTime = v.UpdateTime, .Remark = v.Remark,
+            .AddUserID = v.AddUserID, .AddUserName = v.AddUserName};
 }
 
 // Inserts the rows with statements of at most `perInsert` rows each; false
@@ -411,17 +403,10 @@ bool BllQuotePrice::AddAgainQuote(const QString &quotepriceguid, const QString &
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    TModelQuoteBao b;
-    b.QuotePriceGUID = guid;
-    b.BaoCmpCode = baocmpcode;
-    b.BaoLinkMan = baolinkman;
-    b.BaoPhone = baophone;
-    b.QuotePrice = quoteprice;
-    b.AddTime = now;
-    b.Remark = remark;
-    b.AddUserID = adduserid;
-    b.AddUserName = addusername;
-    const Statement insert = quoteRecord().insert(b);
+    const Statement insert = quoteRecord().insert({.QuotePriceGUID = guid, .BaoCmpCode = baocmpcode,
+                                                    .BaoLinkMan = baolinkman, .BaoPhone = baophone,
+                                                    .QuotePrice = quoteprice, .AddTime = now, .Remark = remark,
+                                                    .AddUserID = adduserid, .AddUserName = addusername});
     bool missing = false;
     const bool ok = inBatch(p, [&] {
         // The line first: it is locked for the rest of the unit, and a line
