@@ -31,12 +31,4 @@ void addEquals(Store::Where &w, const QString &column, const QString &text)
         w.add(column + QStringLiteral(" = ?"), {t});
 }
 
-QString timeValue(const QDateTime &t, const SqlDialect &d, QVariantList &params)
-{
-    if (!t.isValid())
-        return d.now();
-    params << t;
-    return QStringLiteral("?");
-}
-
 }

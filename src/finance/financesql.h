@@ -18,7 +18,4 @@ void addPrefix(Store::Where &w, const SqlDialect &d, const QString &column, cons
 // column = text; nothing for blank text.
 void addEquals(Store::Where &w, const QString &column, const QString &text);
 
-// The time written when a record brings none: now().
-QString timeValue(const QDateTime &t, const SqlDialect &d, QVariantList &params);
-
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/bllaccount.h"
 #include "app/querypool.h"
+#include "app/record.h"
 #include "app/store.h"
 #include "controls/amounttext.h"
 #include "controls/filterpanel.h"
@@ -25,20 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QString fourDecimals(double value)
-{
-    QString s = QString::number(Store::amount(value), 'f', 4);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
-
-} // namespace
 
 // ------------------------------------------------------------------ cell button
 
@@ -112,7 +99,7 @@ QVariant TListTableModel::data(const QModelIndex &index, int role) const
                 return AmountText::price(d);
             if (decimals >= 0)
                 return QString::number(Store::amount(d), 'f', decimals);
-            return numberText ? numberText(d) : fourDecimals(d);
+            return numberText ? numberText(d) : Store::amountText(d);
         }
     }
     return TQueryTableModel::data(index, role);
@@ -393,7 +380,7 @@ void TListWindow::showSums(TGridFooter *footer, const QTableView *grid, const TL
             footer->setMoney(c, s);
         else
             footer->setText(c, decimals >= 0 ? QString::number(s, 'f', decimals)
-                                             : (model->numberText ? model->numberText(s) : fourDecimals(s)));
+                                             : (model->numberText ? model->numberText(s) : Store::amountText(s)));
     }
 }
 
